@@ -1,0 +1,72 @@
+// The program's entry: one instance per user, the three windows in their order, the loop.
+
+#include <QApplication>
+#include <QWidget>
+
+#include "platform/SingleInstance.h"
+#include "ui/Captions.h"
+#include "ui/Forms.h"
+#include "ui/TForm1.h"
+#include "ui/TForm2.h"
+#include "ui/TForm3.h"
+
+namespace {
+
+// Window sizes are physical pixels, whatever the screen's density.
+void keepPhysicalPixels()
+{
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qunsetenv("QT_SCALE_FACTOR");
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    qunsetenv("QT_AUTO_SCREEN_SCALE_FACTOR");
+}
+
+// Restores (when minimised) and brings to the front our top-level window with `caption`.
+void bringToFront(const QString& caption)
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->windowTitle() != caption)
+            continue;
+        if (w->isMinimized())
+            w->showNormal();
+        w->raise();
+        w->activateWindow();
+        return;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    quorvex::SingleInstance instance(quorvex::kMutexName);
+    if (!instance.acquire()) {
+        // A second start: no window, no settings, no sound; just wake the first.
+        QCoreApplication core(argc, argv);
+        instance.requestActivation(quorvex::kMainCaption);
+        return 0;
+    }
+
+    keepPhysicalPixels();
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QString());
+    QApplication::setApplicationName(quorvex::kAppTitle);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QObject::connect(&instance, &quorvex::SingleInstance::activationRequested, &app, &bringToFront);
+    instance.listen();
+
+    Form1 = new TForm1;
+    Form1->setWindowTitle(quorvex::kMainCaption);
+    Form2 = new TForm2;
+    Form3 = new TForm3;
+
+    Form1->show();
+    const int rc = app.exec();
+    instance.release();
+
+    delete Form3;
+    delete Form2;
+    delete Form1;
+    return rc;
+}

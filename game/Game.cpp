@@ -1,0 +1,128 @@
+#include "game/Game.h"
+
+namespace quorvex {
+
+Game::Game(BoardPainter* painter, RandomSource* random)
+    : painter_(painter), random_(random ? random : &clock_)
+{
+}
+
+void Game::setRandom(RandomSource* random)
+{
+    random_ = random ? random : &clock_;
+}
+
+int Game::difficulty(int acht, bool doppelt, int letzte)
+{
+    int base;
+    switch (acht) {
+    case 4: base = doppelt ? 5 : 1; break;
+    case 8: base = doppelt ? 16 : 6; break;
+    default: base = doppelt ? 7 : 3; break;
+    }
+    return letzte == 11 ? base + 4 : base;
+}
+
+int Game::difficulty() const
+{
+    return difficulty(acht, doppelt, letzte);
+}
+
+void Game::newBoard()
+{
+    for (auto& row : gitter)
+        row.fill(0);
+    erlaubt.fill(0);
+    zeile = 1;
+    spalte = 0;
+}
+
+int Game::welche()
+{
+    return random_->below(acht);
+}
+
+// Draws until a colour is still below its limit. Every draw is counted, so a colour
+// over its limit stays over it and a colour is accepted exactly while it has been
+// accepted fewer times than the limit.
+int Game::farbe()
+{
+    for (;;) {
+        const int c = welche();
+        ++erlaubt[c];
+        if (erlaubt[c] <= limit())
+            return c;
+    }
+}
+
+void Game::vorgabe()
+{
+    random_->reseed();
+    erlaubt.fill(0);
+    for (int x = 0; x < kColumns; ++x) {
+        const int c = farbe();
+        if (painter_)
+            painter_->paintCodePeg(x, c);
+        gitter[0][x] = c;
+    }
+    erlaubt.fill(0);
+}
+
+bool Game::gleich(int i, int ab) const
+{
+    return gitter[zeile - ab][i] == gitter[0][i];
+}
+
+bool Game::vergl() const
+{
+    for (int i = 0; i < kColumns; ++i)
+        if (gitter[zeile - 1][i] != gitter[0][i])
+            return false;
+    return true;
+}
+
+bool Game::drin(int i) const
+{
+    for (int k = 0; k < kColumns; ++k)
+        if (gitter[zeile][i] == gitter[0][k])
+            return true;
+    return false;
+}
+
+void Game::advanceSlot()
+{
+    if (++splt > 1) {
+        splt = 0;
+        ys = 20;
+    }
+}
+
+void Game::schwarz()
+{
+    splt = 0;
+    ys = 0;
+    if (painter_)
+        painter_->prepareDots(BoardPainter::Dot::Green);
+    for (int i = 0; i < kColumns; ++i) {
+        if (gleich(i, 0)) {
+            if (painter_)
+                painter_->paintDot(zeile, splt, ys);
+            advanceSlot();
+        }
+    }
+}
+
+void Game::weiss()
+{
+    if (painter_)
+        painter_->prepareDots(BoardPainter::Dot::Yellow);
+    for (int i = 0; i < kColumns; ++i) {
+        if (!gleich(i, 0) && drin(i)) {
+            if (painter_)
+                painter_->paintDot(zeile, splt, ys);
+            advanceSlot();
+        }
+    }
+}
+
+}  // namespace quorvex

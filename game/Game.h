@@ -1,0 +1,81 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "game/BoardPainter.h"
+#include "game/RandomSource.h"
+
+namespace quorvex {
+
+// Colour indices; they are also the Tags of the palette pegs.
+enum Colour : int { rot = 0, aqua, blau, gelb, gruen, lila, grau, braun };
+inline constexpr int kColourCount = 8;
+inline constexpr int kColumns = 4;
+inline constexpr int kRows = 13;  // row 0 holds the code, rows 1..12 the guesses
+
+// The whole state of a game and its rules. Settings change only while no game runs.
+class Game {
+public:
+    // Settings, with the values they have before the settings file is read.
+    std::uint8_t acht = 6;  // colours in play: 4, 6 or 8
+    bool doppelt = false;   // a colour may occur twice in the code and in a guess row
+    std::int32_t letzte = 11;  // guess rows, 11 or 12; also the index of the last one
+    bool ton = true;        // sounds are played
+
+    // gitter[row][column]: colour indices; row 0 the code, rows 1..letzte the guesses.
+    std::array<std::array<std::int32_t, kColumns>, kRows> gitter{};
+    // Per-colour counts: drawn during the code draw, placed in the current row during play.
+    std::array<std::int32_t, kColourCount> erlaubt{};
+    std::int32_t zeile = 0;   // current guess row, 1..letzte while playing
+    std::int32_t spalte = 0;  // next column of row zeile, 0..3
+    std::int32_t splt = 0;    // key slot column of the next dot, 0 or 1
+    std::int32_t ys = 0;      // key slot line offset of the next dot, 0 or 20 pixels
+
+    // `painter` and `random` stay owned by the caller; a null painter paints nothing.
+    explicit Game(BoardPainter* painter = nullptr, RandomSource* random = nullptr);
+
+    void setPainter(BoardPainter* painter) { painter_ = painter; }
+    void setRandom(RandomSource* random);
+
+    // The difficulty number 1..20 for the current settings.
+    int difficulty() const;
+    static int difficulty(int acht, bool doppelt, int letzte);
+
+    // How often one colour may occur in a row: 1, or 2 with duplicates.
+    int limit() const { return doppelt ? 2 : 1; }
+
+    // Clears grid and counts for a new game: zeile 1, spalte 0.
+    void newBoard();
+
+    // Makes a new code in row 0 and has each peg painted; leaves erlaubt cleared.
+    void vorgabe();
+
+    // Scores row zeile: one green dot per exact column, then one yellow dot per other
+    // column whose colour occurs anywhere in the code. Call schwarz, then weiss, before
+    // zeile advances.
+    void schwarz();
+    void weiss();
+
+    // Row zeile - 1 equals the code in every column.
+    bool vergl() const;
+    // Row zeile - ab, column i equals the code's column i.
+    bool gleich(int i, int ab) const;
+
+    // The placed colour's peg may not be placed again in this row.
+    bool usedUp(int colour) const { return !doppelt || erlaubt[colour] > 1; }
+    // All guess rows have been played.
+    bool lost() const { return zeile == letzte + 1; }
+
+private:
+    int welche();
+    int farbe();
+    bool drin(int i) const;
+    void advanceSlot();
+
+    BoardPainter* painter_;
+    RandomSource* random_;
+    ClockSeededRandom clock_;
+};
+
+}  // namespace quorvex

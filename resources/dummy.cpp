@@ -1,0 +1,1 @@
+// Resources are added to this library by qt_add_resources.

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# A second start brings the first window forward and ends; a killed first leaves no lock.
+# Usage: single_instance.sh PROGRAM
+here=$(dirname "$0")
+. "$here/lib.sh"
+prog=$1
+
+"$prog" & first=$!; pids+=("$first")
+check "the first start shows its main window" wait_for 10 one_main_window
+win=$(main_windows)
+
+xdotool windowminimize "$win"
+check "the main window is minimised" wait_for 5 is_iconic "$win"
+
+start=$(date +%s%N)
+"$prog" & second=$!
+wait "$second"; rc=$?
+took=$(( ($(date +%s%N) - start) / 1000000 ))
+check "the second start exits with 0 (got $rc)" [ "$rc" -eq 0 ]
+check "the second start ends within a second (${took} ms)" [ "$took" -lt 1000 ]
+check "the first window is restored" wait_for 5 is_normal "$win"
+check "the first window is active" wait_for 5 is_active "$win"
+check "no second window appeared" one_main_window
+check "the first instance still runs" kill -0 "$first"
+
+kill -9 "$first"; wait "$first" 2>/dev/null
+wait_for 5 sh -c '! xdotool search --name "^Quorvex" >/dev/null 2>&1'
+"$prog" & again=$!; pids+=("$again")
+check "after SIGKILL a new start is a first instance" wait_for 10 one_main_window
+sleep 0.5
+check "and keeps running" kill -0 "$again"
+kill -9 "$again"; wait "$again" 2>/dev/null
+wait_for 5 sh -c '! xdotool search --name "^Quorvex" >/dev/null 2>&1'
+
+burst=()
+for _ in $(seq 10); do "$prog" & burst+=($!); pids+=($!); done
+wait_for 10 one_main_window
+sleep 1.5
+check "ten simultaneous starts give exactly one main window" one_main_window
+running=0
+for p in "${burst[@]}"; do kill -0 "$p" 2>/dev/null && running=$((running + 1)); done
+check "and exactly one of them keeps running (got $running)" [ "$running" -eq 1 ]
+check "no other Quorvex window is visible" [ "$(visible_quorvex_windows | wc -l)" -le 1 ]
+
+finish

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Runs a command inside a fresh X server (Xvfb) with a window manager (openbox) and stops
+# both afterwards, also when the command fails. Usage: with-x.sh [-s WxH] -- command...
+set -u
+size=1280x1024
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -s) size=$2; shift 2 ;;
+    --) shift; break ;;
+    *) break ;;
+  esac
+done
+
+work=$(mktemp -d)
+cleanup() {
+  [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null
+  [ -n "${xs:-}" ] && kill "$xs" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+# Xvfb picks a free display itself and reports it on the pipe.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+xs=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.05
+done
+exec 3>&-
+num=$(tr -dc 0-9 <"$work/display")
+if [ -z "$num" ]; then
+  echo "with-x: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1
+fi
+export DISPLAY=":$num"
+unset WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+
+openbox --sm-disable >"$work/wm.log" 2>&1 &
+wm=$!
+# Wait until the window manager has taken over the root window.
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.05
+done
+
+"$@"
