@@ -1,1 +1,0 @@
-// The gradient button comes here.
