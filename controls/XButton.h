@@ -8,9 +8,18 @@
 #include <QRgb>
 #include <array>
 
+class QKeyEvent;
+
 // The program's own push button: a rounded button filled with a colour gradient, thin frame
 // lines for hover, press, focus and default state, and a centred caption. Behaviour (focus,
 // click, accelerator letter, tab order) is QPushButton's; only the look is replaced.
+//
+// Use in a window: create the TXButtons as its children, set the caption with setText, the
+// font with setFont and the caption colour with setFontColor, and call setDefault(true) on the
+// button that Enter presses while no push button has the focus. Enter (or Return) then presses
+// the focused TXButton, else that default one; each TXButton's Fdef shows which one it is now.
+// Alt+letter clicks at once; plain letters are left to the window. clicked() is emitted after
+// the button has dropped its pressed look.
 
 enum TXShading {
     xbtnBlue,

@@ -1,12 +1,9 @@
 // Interaction of the gradient button: hover, press, release, click, and the window's Enter
 // target (the button whose look says "Enter presses me").
 //
-// How a window uses it: create its TXButtons as children and call setDefault(true) on the
-// one that Enter presses while no push button has the focus (the main window's XButton1, the
-// abort dialog's "&Ja"). Nothing else is needed: every TXButton watches focus changes and
-// keeps Fdef of all TXButtons of its window current, and a key filter on the window presses
-// enterTarget() when an Enter or Return reaches the window unhandled. A focused TXButton
-// handles Enter itself. Alt+letter clicks at once; plain letters are left to the window.
+// Every TXButton watches focus changes and keeps Fdef of all TXButtons of its window current;
+// a key filter on the window presses enterTarget() when an Enter or Return reaches the window
+// unhandled (its focus widget ignored it), and a focused TXButton handles Enter itself.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,6 +1,7 @@
 #include "platform/Resources.h"
 
 #include <QFile>
+#include <QFontDatabase>
 #include <QPixmap>
 
 namespace quorvex::res {
@@ -59,6 +60,23 @@ QCursor cursor(QStringView name)
 QIcon mainIcon()
 {
     return QIcon(path(u"icons", u"mainicon", u".ico"));
+}
+
+QRgb boardColour()
+{
+    const QImage gr = bitmap(u"gr");
+    return gr.isNull() ? 0 : gr.pixel(0, 0);
+}
+
+void registerFonts()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    for (const char* file : {"liberationsans-regular", "liberationsans-bold",
+                             "liberationsansnarrow-regular", "liberationsansnarrow-bold"})
+        QFontDatabase::addApplicationFont(path(u"fonts", QString::fromLatin1(file), u".ttf"));
 }
 
 QRgb autoKey(const QImage& image)

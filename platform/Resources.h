@@ -27,6 +27,14 @@ QCursor cursor(QStringView name);
 // The program icon "MAINICON" with all its images.
 QIcon mainIcon();
 
+// The board colour: the top-left pixel of "gr".
+QRgb boardColour();
+
+// Registers the embedded fonts (Liberation Sans and Liberation Sans Narrow, regular and bold)
+// with the application's font database, so text does not depend on the fonts installed.
+// Needs a QGuiApplication; calling it again adds nothing.
+void registerFonts();
+
 // The colour a transparent picture leaves out unless told otherwise: its bottom-left pixel.
 QRgb autoKey(const QImage& image);
 

@@ -45,8 +45,7 @@ TXButtonProps jaProps() {
     return p;
 }
 
-Screen::Screen() : window(std::make_unique<QWidget>()) {
-    app();
+Screen::Screen() : window((app(), std::make_unique<QWidget>())) {
     window->resize(300, 200);
 }
 

@@ -1,1 +1,0 @@
-// Resources are added to this library by qt_add_resources.

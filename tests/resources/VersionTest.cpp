@@ -1,0 +1,76 @@
+// The version block is in the program file and reads back as the version text.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/VersionInfo.h"
+
+namespace {
+
+QString copyOf(const QTemporaryDir& dir, const QByteArray& data, const char* name) {
+    const QString path = dir.filePath(QLatin1String(name));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
+        return {};
+    return path;
+}
+
+QByteArray program() {
+    QFile f(QStringLiteral(QUORVEX_PROGRAM));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(VersionBlock, TheProgramReadsAsVersion1_2) {
+    EXPECT_EQ(GetFileVersion1(QStringLiteral(QUORVEX_PROGRAM)), QStringLiteral("Version 1.2"));
+}
+
+TEST(VersionBlock, CarriesTheFixedPartAndTheStringTable) {
+    const auto info = quorvex::version::read(QStringLiteral(QUORVEX_PROGRAM));
+    ASSERT_TRUE(info);
+    EXPECT_EQ((std::array{info->fileMajor, info->fileMinor, info->fileBuild, info->fileRevision}),
+              (std::array{1, 2, 0, 0}));
+    EXPECT_EQ((std::array{info->productMajor, info->productMinor, info->productBuild,
+                          info->productRevision}),
+              (std::array{1, 0, 0, 0}));
+    EXPECT_EQ(info->language, 0x0407);
+    EXPECT_EQ(info->codePage, 0x04E4);
+    const std::pair<const char*, const char*> strings[] = {
+        {"FileVersion", "1.2.0.0"}, {"ProductVersion", "1.0.0.0"},
+        {"CompanyName", "NUV"},     {"FileDescription", "Quorvex"},
+        {"ProductName", "Quorvex"}, {"OriginalFilename", "Quorvex.exe"},
+        {"Comments", "Logikspiel"},
+    };
+    for (const auto& [key, value] : strings)
+        EXPECT_EQ(info->value(QLatin1String(key)), QLatin1String(value)) << key;
+}
+
+TEST(VersionBlock, FilesWithoutAReadableBlockGiveAnEmptyText) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray exe = program();
+    ASSERT_FALSE(exe.isEmpty());
+
+    QByteArray damaged = exe;
+    const qsizetype at = damaged.indexOf(QByteArray(quorvex::version::kMagic, 8));
+    ASSERT_GE(at, 0);
+    damaged[at + 8] = char(damaged[at + 8] ^ 0xff);  // the fixed part's signature
+
+    const struct {
+        const char* what;
+        QString file;
+    } cases[] = {
+        {"an ELF file without the section", QCoreApplication::applicationFilePath()},
+        {"a text file", copyOf(dir, "not a program\n", "text")},
+        {"an empty file", copyOf(dir, QByteArray(), "empty")},
+        {"the program cut short", copyOf(dir, exe.left(4096), "cut")},
+        {"a damaged block", copyOf(dir, damaged, "damaged")},
+        {"a missing file", dir.filePath(QStringLiteral("missing"))},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetFileVersion1(c.file), QString()) << c.what;
+}
+
+}  // namespace
