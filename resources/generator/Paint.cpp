@@ -85,8 +85,8 @@ void glossyBall(QPainter& p, const QRectF& r, const QColor& base, double gloss) 
     p.drawEllipse(r);
 
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(darker(base, 0.6), std::max(0.8, rad * 0.09)));
-    p.drawEllipse(r.adjusted(0.4, 0.4, -0.4, -0.4));
+    p.setPen(QPen(darker(base, 0.6), 0.6 + rad * 0.035));
+    p.drawEllipse(r.adjusted(0.4, 0.4, -0.4, -0.4));  // the rim
     p.setPen(Qt::NoPen);
 
     const QRectF spot(c.x() - rad * 0.62, c.y() - rad * 0.78, rad * 0.95, rad * 0.62);

@@ -21,8 +21,8 @@ struct Sheet {
     QBrush sand;
     int x = 10, y = 10, rowHeight = 0, width;
 
-    void place(const QString& label, const QImage& img, bool oneGround = false) {
-        const int s = scaleFor(img);
+    void place(const QString& label, const QImage& img, bool oneGround = false, int scale = 0) {
+        const int s = scale ? scale : scaleFor(img);
         const int w = img.width() * s, h = img.height() * s;
         const int cell = w + 12;
         const int grounds = oneGround ? 1 : 3;
@@ -54,6 +54,45 @@ QImage tiled(const QImage& tile) {
     return out;
 }
 
+// A piece of the board as the game paints it: the closed lid over the code row, a played row
+// with its dots, a won row with its glow rings and golden frame.
+QImage boardScene() {
+    using quorvex::res::bitmap;
+    using quorvex::res::formPicture;
+    using quorvex::res::keyed;
+    QImage board(340, 200, QImage::Format_RGB32);
+    QPainter p(&board);
+    p.fillRect(board.rect(), QBrush(bitmap(u"hig")));
+    p.setBrush(QColor::fromRgb(catalogue::kBoard));
+    p.setPen(QPen(Qt::black, 2));
+    p.drawRoundedRect(QRect(5, 5, 290, 190), 25, 25);
+    const char* pegs[] = {"rot", "aqua", "blau", "gelb", "gruen", "lila", "grau", "braun"};
+    for (int row = 0; row < 3; ++row) {
+        const int x = 30, y = 20 + row * 55;
+        for (int k = 0; k < 4; ++k) {
+            p.drawImage(x + 42 * k, y, bitmap(u"gr"));
+            if (row > 0)
+                p.drawImage(
+                    x + 42 * k + 3, y + 1,
+                    keyed(formPicture(u"Form1", QString::fromLatin1(pegs[k + 4 * (row - 1)]))));
+        }
+        for (int k = 0; k < 4; ++k)
+            p.drawImage(x + 178 + 20 * (k % 2), y - 7 + 20 * (k / 2), bitmap(u"kl"));
+        if (row > 0)
+            for (int k = 0; k < 4; ++k)
+                p.drawImage(x + 180 + 20 * (k % 2), y - 6 + 20 * (k / 2),
+                            keyed(bitmap(k < 2 ? u"sw" : u"ws")));
+        p.drawImage(x - 10, y - 13, keyed(bitmap(u"ra")));
+    }
+    const int wonY = 20 + 2 * 55;
+    for (int k = 0; k < 4; ++k)
+        p.drawImage(30 - 6 + 42 * k, wonY - 5, keyed(formPicture(u"Form1", u"leucht1")));
+    p.drawImage(20, wonY - 13, keyed(formPicture(u"Form1", u"schluss")));
+    p.drawImage(20, 20 - 15, keyed(formPicture(u"Form1", u"deckel")));
+    p.drawImage(300, 60, keyed(formPicture(u"Form1", u"smil")));
+    return board;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -83,6 +122,7 @@ int main(int argc, char* argv[]) {
     const QIcon icon = quorvex::res::mainIcon();
     for (const QSize& size : icon.availableSizes())
         s.place(QStringLiteral("icon %1").arg(size.width()), icon.pixmap(size).toImage());
+    s.place(QStringLiteral("board"), boardScene(), true, 2);
     s.place(QStringLiteral("hig 3x3"), tiled(quorvex::res::bitmap(u"hig")), true);
     s.place(QStringLiteral("hign 3x3"), tiled(quorvex::res::bitmap(u"hign")), true);
     p.end();
