@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "platform/Resources.h"
 #include "platform/SingleInstance.h"
+#include "platform/Sound.h"
 #include "ui/Captions.h"
 #include "ui/Forms.h"
 #include "ui/TForm1.h"
@@ -52,14 +54,16 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(QString());
     QApplication::setApplicationName(quorvex::kAppTitle);
     QApplication::setQuitOnLastWindowClosed(false);
+    quorvex::res::registerFonts();
 
     QObject::connect(&instance, &quorvex::SingleInstance::activationRequested, &app, &bringToFront);
     instance.listen();
 
-    Form1 = new TForm1;
+    quorvex::SilentSound silence;
+    new TForm1(&silence);
     Form1->setWindowTitle(quorvex::kMainCaption);
-    Form2 = new TForm2;
-    Form3 = new TForm3;
+    new TForm2;
+    new TForm3(Form1);
 
     Form1->show();
     const int rc = app.exec();

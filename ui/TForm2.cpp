@@ -8,6 +8,7 @@ TForm2* Form2 = nullptr;
 TForm2::TForm2(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
+    Form2 = this;
     setObjectName(QStringLiteral("Form2"));
     setFixedSize(395, 154);
     FormCreate();

@@ -1,0 +1,83 @@
+#include "Program.h"
+
+#include "controls/XButton.h"
+
+namespace testing_support {
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char arg0[] = "ui_tests";
+    static char* argv[] = {arg0, nullptr};
+    static QApplication* instance = [] {
+        auto* a = new QApplication(argc, argv);
+        quorvex::res::registerFonts();
+        return a;
+    }();
+    return *instance;
+}
+
+Program::Program()
+{
+    app();
+    quorvex::wait::setQuitting(false);
+    form1 = new TForm1(&sound);
+    new TForm2;
+    form3 = new TForm3(form1);
+}
+
+Program::~Program()
+{
+    delete Form3;
+    delete Form2;
+    delete Form1;
+}
+
+void Program::showAndSettle()
+{
+    form1->show();
+    QTest::qWait(1);
+    QTRY_VERIFY_WITH_TIMEOUT(form1->x() == form1->fpo && form1->Timer1.interval() == 0, 5000);
+}
+
+void Program::toBoard()
+{
+    QTest::mouseClick(form1->XButton3, Qt::LeftButton);
+}
+
+void Program::start()
+{
+    QTest::mouseClick(form1->XButton1, Qt::LeftButton);
+}
+
+void Program::place(int colour)
+{
+    QTest::mouseClick(form1->pegs()[colour], Qt::LeftButton);
+}
+
+void Program::placeRow(const std::array<std::int32_t, 4>& row)
+{
+    for (int c : row)
+        place(c);
+}
+
+bool onBoard(const QImage& picture, int x, int y, bool keyed)
+{
+    const QRgb key = quorvex::res::autoKey(picture) | 0xff000000u;
+    for (int py = 0; py < picture.height(); ++py) {
+        for (int px = 0; px < picture.width(); ++px) {
+            const QRgb want = picture.pixel(px, py) | 0xff000000u;
+            if (keyed && want == key)
+                continue;
+            if (boardPixel(x + px, y + py) != want) {
+                if (qEnvironmentVariableIsSet("QUORVEX_DEBUG_PIXELS"))
+                    qWarning("pixel %d,%d: board %08x picture %08x", x + px, y + py,
+                             boardPixel(x + px, y + py), want);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,68 @@
+#pragma once
+
+// The three windows as the program creates them, with a sound recorder in place of the
+// speaker, for widget tests on the offscreen platform.
+
+#include <QApplication>
+#include <QImage>
+#include <QString>
+#include <QTest>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/Resources.h"
+#include "platform/Sound.h"
+#include "ui/Controls.h"
+#include "ui/Forms.h"
+#include "ui/TForm1.h"
+#include "ui/TForm2.h"
+#include "ui/TForm3.h"
+#include "ui/Wait.h"
+
+namespace testing_support {
+
+// Records every sound request as "name/sync" or "name/async".
+class RecordingSound final : public quorvex::SoundPlayer {
+public:
+    void play(const QString& name, bool wait) override
+    {
+        calls.push_back(name + (wait ? QStringLiteral("/sync") : QStringLiteral("/async")));
+    }
+    void stop() override { calls.push_back(QStringLiteral("stop")); }
+    std::vector<QString> calls;
+};
+
+QApplication& app();
+
+class Program {
+public:
+    Program();
+    ~Program();
+    // Shows the main window and lets its slide-in finish.
+    void showAndSettle();
+    // Leaves the settings screen for the board ("Weiter").
+    void toBoard();
+    // Starts a game and waits until the lid is down.
+    void start();
+    // Clicks the palette peg of `colour` and lets it slide into its hole.
+    void place(int colour);
+    void placeRow(const std::array<std::int32_t, 4>& row);
+
+    RecordingSound sound;
+    TForm1* form1 = nullptr;
+    TForm3* form3 = nullptr;
+};
+
+// The colour of the board surface at a board point.
+inline QRgb boardPixel(int x, int y)
+{
+    return Form1->hig->picture().pixel(x, y) | 0xff000000u;
+}
+
+// True when `picture` appears on the board with its top-left corner at (x, y): every
+// pixel that is not its key colour (when keyed) matches.
+bool onBoard(const QImage& picture, int x, int y, bool keyed);
+
+}  // namespace testing_support

@@ -1,0 +1,190 @@
+#include "ui/Controls.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "platform/Resources.h"
+
+// --- TImage ---
+
+TImage::TImage(QWidget* parent, const QString& name) : QWidget(parent)
+{
+    setObjectName(name);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(false);
+}
+
+void TImage::setPicture(const QImage& picture)
+{
+    picture_ = picture.convertToFormat(QImage::Format_RGB32);
+    resize(picture_.size());
+    rebuildShown();
+    update();
+}
+
+void TImage::changed(const QRect& area)
+{
+    rebuildShown();
+    update(area);
+}
+
+void TImage::setTransparent(bool on)
+{
+    if (transparent_ == on)
+        return;
+    transparent_ = on;
+    rebuildShown();
+    update();
+}
+
+void TImage::setTransparentColor(QRgb key)
+{
+    key_ = key;
+    rebuildShown();
+    update();
+}
+
+QRgb TImage::keyColor() const
+{
+    return key_ ? *key_ : quorvex::res::autoKey(picture_);
+}
+
+void TImage::rebuildShown()
+{
+    shown_ = transparent_ ? quorvex::res::keyed(picture_, keyColor()) : QImage();
+}
+
+void TImage::paintEvent(QPaintEvent* event)
+{
+    QPainter p(this);
+    p.setClipRegion(event->region());
+    p.drawImage(0, 0, transparent_ ? shown_ : picture_);
+}
+
+void TImage::mousePressEvent(QMouseEvent* event)
+{
+    emit mouseDown(event->button());
+}
+
+void TImage::mouseReleaseEvent(QMouseEvent* event)
+{
+    emit mouseUp(event->button());
+}
+
+// --- TLabel ---
+
+TLabel::TLabel(QWidget* parent, const QString& name, const QString& caption, const QFont& font,
+               const QColor& colour)
+    : QWidget(parent), caption_(caption), colour_(colour)
+{
+    setObjectName(name);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFont(font);
+    autoSize();
+}
+
+void TLabel::setCaption(const QString& caption)
+{
+    if (caption == caption_)
+        return;
+    caption_ = caption;
+    autoSize();
+    update();
+}
+
+void TLabel::setWrapped(int width)
+{
+    wrapWidth_ = width;
+    autoSize();
+}
+
+void TLabel::setColour(const QColor& colour)
+{
+    colour_ = colour;
+    update();
+}
+
+int TLabel::textFlags() const
+{
+    return wrapWidth_ > 0 ? Qt::TextShowMnemonic | Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop
+                          : Qt::TextShowMnemonic | Qt::AlignLeft | Qt::AlignTop;
+}
+
+void TLabel::autoSize()
+{
+    const QFontMetrics m(font());
+    if (wrapWidth_ > 0) {
+        const QRect r = m.boundingRect(QRect(0, 0, wrapWidth_, 10000), textFlags(), caption_);
+        resize(wrapWidth_, std::max(r.height(), m.height()));
+        return;
+    }
+    const QRect r = m.boundingRect(QRect(0, 0, 10000, 10000), textFlags(), caption_);
+    resize(r.width(), m.height());
+}
+
+void TLabel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setPen(colour_);
+    p.setFont(font());
+    p.drawText(rect(), textFlags(), caption_);
+}
+
+void TLabel::mousePressEvent(QMouseEvent* event)
+{
+    emit mouseDown(event->button());
+}
+
+// --- TPanel ---
+
+TPanel::TPanel(QWidget* parent, const QString& name) : QWidget(parent)
+{
+    setObjectName(name);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TPanel::setColour(const QColor& colour)
+{
+    if (colour == colour_)
+        return;
+    colour_ = colour;
+    update();
+}
+
+void TPanel::setCaption(const QString& caption)
+{
+    if (caption == caption_)
+        return;
+    caption_ = caption;
+    update();
+}
+
+void TPanel::setCaptionColour(const QColor& colour)
+{
+    captionColour_ = colour;
+    update();
+}
+
+void TPanel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), colour_);
+    p.setPen(captionColour_);
+    p.setFont(font());
+    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption_);
+}
+
+void TPanel::mousePressEvent(QMouseEvent* event)
+{
+    emit mouseDown(event->button());
+}
+
+void TPanel::mouseMoveEvent(QMouseEvent*)
+{
+    emit mouseMove();
+}
+
+void TPanel::mouseReleaseEvent(QMouseEvent* event)
+{
+    emit mouseUp(event->button());
+}

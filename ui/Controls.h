@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QWidget>
+
+#include <optional>
+
+// The picture, label and panel controls the windows are built from.
+
+// A picture: shows its image at its own size; a transparent picture leaves out its key
+// colour (the bottom-left pixel unless set), yet takes the mouse over its whole rectangle.
+class TImage : public QWidget {
+    Q_OBJECT
+public:
+    TImage(QWidget* parent, const QString& name);
+
+    // Replaces the picture; the control takes the picture's size.
+    void setPicture(const QImage& picture);
+    const QImage& picture() const { return picture_; }
+    // The pixels, for drawing into; call changed() afterwards with the touched area.
+    QImage& canvas() { return picture_; }
+    void changed(const QRect& area);
+    void changed() { changed(rect()); }
+
+    void setTransparent(bool on);
+    bool transparent() const { return transparent_; }
+    void setTransparentColor(QRgb key);
+    QRgb keyColor() const;
+
+    int Tag = 0;
+
+signals:
+    void mouseDown(Qt::MouseButton button);
+    void mouseUp(Qt::MouseButton button);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void rebuildShown();
+
+    QImage picture_;
+    QImage shown_;  // picture_ with the key colour left out, when transparent
+    bool transparent_ = false;
+    std::optional<QRgb> key_;
+};
+
+// A label: draws only its text; sizes itself to it. "&" underlines the next letter.
+class TLabel : public QWidget {
+    Q_OBJECT
+public:
+    TLabel(QWidget* parent, const QString& name, const QString& caption, const QFont& font,
+           const QColor& colour);
+
+    void setCaption(const QString& caption);
+    QString caption() const { return caption_; }
+    // Word wrap with centred lines inside a fixed width; the height follows the text.
+    void setWrapped(int width);
+    void setColour(const QColor& colour);
+
+signals:
+    void mouseDown(Qt::MouseButton button);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void autoSize();
+    int textFlags() const;
+
+    QString caption_;
+    QColor colour_;
+    int wrapWidth_ = 0;
+};
+
+// A plain panel with a left-aligned caption, vertically centred.
+class TPanel : public QWidget {
+    Q_OBJECT
+public:
+    TPanel(QWidget* parent, const QString& name);
+
+    void setColour(const QColor& colour);
+    QColor colour() const { return colour_; }
+    void setCaption(const QString& caption);
+    QString caption() const { return caption_; }
+    void setCaptionColour(const QColor& colour);
+
+signals:
+    void mouseDown(Qt::MouseButton button);
+    void mouseMove();
+    void mouseUp(Qt::MouseButton button);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QColor colour_;
+    QColor captionColour_ = Qt::white;
+    QString caption_;
+};

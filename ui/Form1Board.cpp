@@ -1,0 +1,248 @@
+// The board: coordinate tables, the static board, clearing it, and what the rules paint.
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "controls/XButton.h"
+#include "platform/Resources.h"
+#include "ui/Controls.h"
+#include "ui/TForm1.h"
+
+using namespace quorvex;
+
+namespace {
+
+// Outline and fill of the area with corners (x1, y1) and (x2, y2), right and bottom edge
+// excluded, as the board's frames and rings are measured.
+QRect boxOf(int x1, int y1, int x2, int y2)
+{
+    return QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
+}
+
+void roundRect(QPainter& p, int x1, int y1, int x2, int y2, int w, int h)
+{
+    p.drawRoundedRect(boxOf(x1, y1, x2, y2), w / 2.0, h / 2.0);
+}
+
+void ellipse(QPainter& p, int x1, int y1, int x2, int y2)
+{
+    p.drawEllipse(boxOf(x1, y1, x2, y2));
+}
+
+}  // namespace
+
+void TForm1::drawOnBoard(int x, int y, const QImage& picture, bool transparent, QRgb key)
+{
+    if (picture.isNull())
+        return;
+    QPainter p(&hig->canvas());
+    p.drawImage(x, y, transparent ? res::keyed(picture, key) : picture);
+    p.end();
+    hig->changed(QRect(QPoint(x, y), picture.size()));
+}
+
+void TForm1::drawWork(int x, int y)
+{
+    drawOnBoard(x, y, bm.image, bm.transparent, res::autoKey(bm.image));
+}
+
+void TForm1::gitterg()
+{
+    const int W = bm.image.width();
+    const int H = bm.image.height();
+    for (int col = 0; col < 4; ++col)
+        for (int r = 0; r <= game.letzte; ++r)
+            st[col][r] = QPoint((W + 15) * col + 90, H + 74 + (h + 30) * r);
+}
+
+void TForm1::gitterk()
+{
+    const int W = bm.image.width();
+    for (int r = 0; r < 12; ++r)
+        for (int X = 0; X < 2; ++X)
+            for (int Y = 0; Y < 2; ++Y)
+                karr[r][X][Y] = QPoint(3 * (W + 15) + 140 + 20 * X, 146 + (h + 30) * r + 20 * Y);
+}
+
+void TForm1::posi()
+{
+    const int places[kColourCount] = {0, 1, game.acht == 4 ? 5 : 2, 4, 5, 6, 3, 7};
+    const auto all = pegs();
+    for (int colour = 0; colour < kColourCount; ++colour) {
+        const QPoint place = parr[places[colour]];
+        all[colour]->move(place.x() + agw, place.y() - 10);
+    }
+}
+
+void TForm1::kreise()
+{
+    QPainter p(&hig->canvas());
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QImage& lid = deckel->picture();
+    p.setPen(QPen(lid.isNull() ? QColor(204, 171, 153) : QColor(lid.pixel(50, 0)), 1));
+    p.setBrush(QColor(c));
+    const int x0 = parr[0].x();
+    for (int X = 0; X < game.acht / 2; ++X) {
+        for (const int y : {parr[0].y(), parr[4].y()}) {
+            const int left = x0 + agw + 33 * X;
+            ellipse(p, left, y - 49, left + h - 3, y + h - 52);
+        }
+    }
+    p.end();
+    hig->changed();
+}
+
+void TForm1::teil2()
+{
+    XButton1->move(390, XButton1->y());
+    XButton2->move(390, XButton2->y());
+    deckel->show();
+    XButton1->show();
+    XButton2->show();
+    bm.load(QStringLiteral("gr"));
+    const int W = bm.image.width();
+    XButton1->move(XButton1->x(), Panel1->height() + 59);
+    li = XButton1->x();
+    XButton2->move(XButton2->x(), XButton1->y() + XButton1->height() + 20);
+
+    for (int k = 0; k < 4; ++k)
+        parr[k] = QPoint(li + 10 + 33 * k, 319);
+    for (int k = 4; k < 8; ++k)
+        parr[k] = QPoint(li + 10 + 33 * (k - 4), 352);
+    switch (game.acht) {
+    case 8: agw = -15; ag = 0; break;
+    case 4: agw = 17; ag = 3; break;
+    default: agw = 0; ag = 1; break;
+    }
+    posi();
+
+    {
+        QPainter p(&hig->canvas());
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(QPen(Qt::black, 2));
+        p.setBrush(QColor(c));
+        roundRect(p, 60, 59, 6 * (W + 15) + 82, game.letzte == 11 ? unten - 55 : unten, 50, 50);
+        p.setPen(QPen(Qt::black, 1));
+        roundRect(p, li + agw, 259, li + agw + 18 * game.acht + ag, 339, 30, 30);
+    }
+    hig->changed();
+
+    Label5->move(XButton1->x() - 20, 276);
+    kreise();
+    dcklo = Panel1->height() - deckel->height();
+    dcklu = 122;
+    gitterg();
+    gitterk();
+    leerg();
+    leerk();
+    deckel->move(80, dcklo);
+    smil->move(267, 129);
+    no->setGeometry(smil->geometry());
+    frage->setGeometry(smil->geometry());
+
+    bm.load(QStringLiteral("ra"));
+    bm.transparent = true;
+    for (int r = 0; r <= game.letzte; ++r)
+        drawWork(80, 86 + 55 * r);
+    schluss->move(80, 125);
+    schlussf->setGeometry(schluss->geometry());
+}
+
+void TForm1::leerg()
+{
+    leuchtv(false);
+    no->hide();
+    smil->hide();
+    frage->show();
+
+    bm.load(QStringLiteral("gr"));
+    bm.transparent = false;
+    for (int col = 0; col < 4; ++col)
+        for (int r = 0; r <= game.letzte; ++r)
+            drawWork(st[col][r].x(), st[col][r].y());
+
+    pfeil->move(pfeil->x(), st[0][1].y() + 40);
+    pfeil2->move(pfeil2->x(), pfeil->y());
+
+    game.newBoard();
+    makeziel();
+
+    // Erase the light-red rings a lost game leaves around the last row.
+    QPainter p(&hig->canvas());
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(c), 2));
+    const QPoint last = st[0][game.letzte];
+    for (int i = 0; i < 4; ++i)
+        ellipse(p, last.x() - 1 + 42 * i, last.y() - 3, last.x() + 29 + 42 * i, last.y() + 27);
+    p.end();
+    hig->changed();
+}
+
+void TForm1::leerk()
+{
+    bm.load(QStringLiteral("kl"));
+    for (int r = 0; r < game.letzte; ++r)
+        for (int X = 0; X < 2; ++X)
+            for (int Y = 0; Y < 2; ++Y)
+                drawWork(karr[r][X][Y].x(), karr[r][X][Y].y());
+}
+
+void TForm1::makeziel()
+{
+    if (game.zeile > game.letzte)
+        return;
+    const QPoint hole = st[game.spalte][game.zeile];
+    ziel = QPoint(hole.x() + 3, hole.y() + 40);
+}
+
+void TForm1::leuchtv(bool b)
+{
+    for (TImage* ring : {leucht1, leucht2, leucht3, leucht4})
+        ring->setVisible(b);
+}
+
+void TForm1::wo()
+{
+    const int w = game.zeile - 1;
+    TImage* rings[] = {leucht1, leucht2, leucht3, leucht4};
+    for (int k = 0; k < 4; ++k)
+        rings[k]->move(st[0][w].x() - 6 + 42 * k, st[0][w].y() + 34);
+    leuchtv(true);
+    herz->show();
+    gewonnen->setVisible(!herz->isHidden());
+    lbl5(false);
+}
+
+void TForm1::paintCodePeg(int column, int colour)
+{
+    const TImage* peg = pegs()[colour];
+    drawOnBoard(st[column][0].x() + 3, st[column][0].y() + 1, peg->picture(), true,
+                peg->keyColor());
+}
+
+void TForm1::prepareDots(Dot dot)
+{
+    bm.load(dot == Dot::Green ? QStringLiteral("sw") : QStringLiteral("ws"));
+    bm.transparent = true;
+}
+
+void TForm1::paintDot(int row, int splt, int ys)
+{
+    const QPoint slot = karr[row - 1][splt][0];
+    drawWork(slot.x() + 2, slot.y() + 1 + ys);
+}
+
+void TForm1::markWrongPegs()
+{
+    QPainter p(&hig->canvas());
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(QColor(255, 128, 128), 2));
+    p.setBrush(Qt::NoBrush);
+    const QPoint last = st[0][game.letzte];
+    for (int i = 0; i < 4; ++i)
+        if (!game.gleich(i, 1))
+            ellipse(p, last.x() - 1 + 42 * i, last.y() - 3, last.x() + 29 + 42 * i, last.y() + 27);
+    p.end();
+    hig->changed();
+}

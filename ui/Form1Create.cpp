@@ -1,0 +1,371 @@
+// The main window's design, its creation steps, the slide-in and the screen switches.
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QStandardPaths>
+
+#include "controls/XButton.h"
+#include "platform/Resources.h"
+#include "platform/Sound.h"
+#include "ui/Captions.h"
+#include "ui/Controls.h"
+#include "ui/Forms.h"
+#include "ui/Screen.h"
+#include "ui/TForm1.h"
+#include "ui/TForm3.h"
+#include "ui/Wait.h"
+
+using namespace quorvex;
+using screen::arial;
+using screen::arialNarrow;
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+const QColor kDarkRed(64, 0, 0);
+const QColor kMaroon(128, 0, 0);
+const QColor kNavy(0, 0, 128);
+const QColor kOlive(113, 89, 9);
+
+}  // namespace
+
+void WorkBitmap::load(const QString& name)
+{
+    image = res::bitmap(name);
+}
+
+TForm1::TForm1(SoundPlayer* player, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint),
+      player_(player)
+{
+    Form1 = this;
+    game.setPainter(this);
+    buildDesign();
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+std::array<TImage*, kColourCount> TForm1::pegs() const
+{
+    return {rot, aqua, blau, gelb, gruen, lila, grau, braun};
+}
+
+// The window as designed, before its creation handler runs.
+void TForm1::buildDesign()
+{
+    setObjectName(QStringLiteral("Form1"));
+    resize(676, 890);
+    screen::setWindowColour(this, QColor(187, 103, 11));
+    setFont(arial(19));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    screen::useCursor(this, screen::crPointer);
+
+    auto picture = [this](const char* name, QWidget* parent, bool transparent) {
+        auto* img = new TImage(parent ? parent : this, QString::fromLatin1(name));
+        img->setPicture(res::formPicture(u"Form1", QString::fromLatin1(name)));
+        img->setTransparent(transparent);
+        screen::useCursor(img, screen::crPointer);
+        return img;
+    };
+    auto label = [this](const char* name, const QString& caption, const QFont& font,
+                        const QColor& colour) {
+        auto* l = new TLabel(this, QString::fromLatin1(name), caption, font, colour);
+        screen::useCursor(l, screen::crPointer);
+        return l;
+    };
+    auto button = [this](const char* name, const QString& caption, const QFont& font,
+                         const QColor& colour, TXShading shading, int w, int hgt) {
+        auto* b = new TXButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(caption);
+        b->setFont(font);
+        b->setFontColor(colour);
+        b->setColor(QColor(222, 198, 27));
+        b->setFTM(true);
+        b->setBright(true);
+        b->setFFRect(false);
+        b->setFCRect(true);
+        b->setStand(false);
+        b->setshd(shading);
+        b->resize(w, hgt);
+        screen::useCursor(b, screen::crHand);
+        return b;
+    };
+
+    // The board canvas is the lowest of the pictures; the rest follow in design order.
+    hig = picture("hig", nullptr, false);
+    hig->setGeometry(476, 284, 216, 276);
+
+    Label8 = label("Label8", QStringLiteral("Quorvex"), arial(32, true), kDarkRed);
+    Label8->move(64, 72);
+    Image1 = picture("Image1", nullptr, false);
+    Image1->move(16, 159);
+    Label2 = label("Label2", QStringLiteral("Einstellungen"), arial(24, true), kDarkRed);
+    Label2->move(173, 492);
+
+    const int markTops[] = {541, 570, 599, 647, 694};
+    TImage** marks[] = {&r8, &r6, &r4, &rd, &r12};
+    const char* markNames[] = {"r8", "r6", "r4", "rd", "r12"};
+    for (int i = 0; i < 5; ++i) {
+        *marks[i] = picture(markNames[i], nullptr, true);
+        (*marks[i])->move(152, markTops[i]);
+        screen::useCursor((*marks[i]), screen::crHand);
+    }
+    const int labelTops[] = {542, 575, 603, 648, 695};
+    TLabel** lines[] = {&l8, &l6, &l4, &ld, &l12};
+    const char* lineNames[] = {"l8", "l6", "l4", "ld", "l12"};
+    const QString lineCaptions[] = {
+        QStringLiteral(" &8 Farben verwenden"), QStringLiteral(" &6 Farben verwenden"),
+        QStringLiteral(" &4 Farben verwenden"), QStringLiteral(" &Doppelte Farben erlauben"),
+        QString::fromUtf8(" &Blo\u00df 11 Zeilen")};
+    for (int i = 0; i < 5; ++i) {
+        *lines[i] = label(lineNames[i], lineCaptions[i], arial(19), kDarkRed);
+        (*lines[i])->move(181, labelTops[i]);
+        screen::useCursor((*lines[i]), screen::crHand);
+    }
+    Label3 = label("Label3", QStringLiteral(" Schwierigkeitsgrad: "), arial(19, true), kMaroon);
+    Label3->move(181, 742);
+    Label6 = label("Label6", QStringLiteral("2"), arial(19, true), kMaroon);
+    Label6->move(396, 742);
+    Label4 = label("Label4", QStringLiteral(" (1...20)"), arial(19), kOlive);
+    Label4->move(181, 770);
+
+    XButton3 = button("XButton3", QStringLiteral("&Weiter"), arial(19), kDarkRed, xbtnBrown, 116, 36);
+    XButton3->move(451, 491);
+    XButton1 = button("XButton1", QStringLiteral("&Start"), arialNarrow(19), kNavy, xbtnBlue, 113, 29);
+    XButton1->setDefault(true);
+    XButton2 = button("XButton2", QStringLiteral("&Einstellungen"), arialNarrow(19),
+                      QColor(108, 0, 108), xbtnPurple, 113, 29);
+
+    deckel = picture("deckel", nullptr, true);
+    const char* pegNames[] = {"rot", "aqua", "blau", "gelb", "gruen", "lila", "grau", "braun"};
+    TImage** pegSlots[] = {&rot, &aqua, &blau, &gelb, &gruen, &lila, &grau, &braun};
+    for (int i = 0; i < kColourCount; ++i) {
+        *pegSlots[i] = picture(pegNames[i], nullptr, true);
+        (*pegSlots[i])->Tag = i;
+        screen::useCursor((*pegSlots[i]), screen::crHand);
+    }
+    Label5 = label("Label5", QStringLiteral("Spielsteine anklicken"), arial(17), kOlive);
+    pfeil = picture("pfeil", nullptr, true);
+    pfeil2 = picture("pfeil2", nullptr, true);
+    Label7 = label("Label7", QStringLiteral("doppelte Farbe ist erlaubt"), arial(19),
+                   QColor(179, 128, 70));
+    smil = picture("smil", nullptr, true);
+    no = picture("no", nullptr, true);
+    frage = picture("frage", nullptr, true);
+    herz = picture("herz", nullptr, true);
+    herz->move(376, 430);
+    gewonnen = label("gewonnen", QStringLiteral("Gewonnen"), arial(27, true), kDarkRed);
+    kopf = picture("kopf", nullptr, true);
+    kopf->move(401, 430);
+    verloren = label("verloren", QStringLiteral("Verloren"), arial(27, true), kDarkRed);
+    schluss = picture("schluss", nullptr, true);
+    schlussf = picture("schlussf", nullptr, true);
+    leucht1 = picture("leucht1", nullptr, true);
+    leucht2 = picture("leucht2", nullptr, true);
+    leucht3 = picture("leucht3", nullptr, true);
+    leucht4 = picture("leucht4", nullptr, true);
+    Label1 = label("Label1", QString(), arial(13), QColor(181, 118, 102));
+    Label1->setWrapped(85);
+
+    // The title strip and its pictures.
+    Panel1 = new TPanel(this, QStringLiteral("Panel1"));
+    Panel1->setGeometry(0, 0, width(), 39);
+    Panel1->setColour(kMaroon);
+    Panel1->setFont(arial(16, true));
+    screen::useCursor(Panel1, screen::crPointer);
+    sm = picture("sm", Panel1, false);
+    sm->move(0, 3);
+    laut = picture("laut", Panel1, true);
+    laut->move(542, 3);
+    laut->setToolTip(QStringLiteral("Ton ein/aus {T}"));
+    min = picture("min", Panel1, true);
+    min->move(573, 3);
+    min->setToolTip(QStringLiteral("Minimieren {M}"));
+    aus = picture("aus", Panel1, true);
+    aus->move(604, 3);
+    aus->setToolTip(QStringLiteral("Programm beenden {Esc}"));
+    for (TImage* img : {laut, min, aus})
+        screen::useCursor(img, screen::crHand);
+
+    // Windowed controls lie above every picture and label.
+    Panel1->raise();
+    for (TXButton* b : {XButton3, XButton1, XButton2})
+        b->raise();
+
+    // Visible as designed: the settings screen.
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             XButton1, XButton2, deckel, rot, aqua, blau, gelb, gruen, lila, grau, braun, Label5,
+             pfeil, pfeil2, Label7, smil, no, frage, herz, gewonnen, kopf, verloren, schluss,
+             schlussf, leucht1, leucht2, leucht3, leucht4, Label1})
+        w->hide();
+
+    setTabOrder(XButton1, XButton2);
+    setTabOrder(XButton2, XButton3);
+
+    Timer1.setOnTimer([this] { Timer1Timer(); });
+    Timer1.setInterval(10);
+}
+
+void TForm1::FormCreate()
+{
+    const QString version;  // the version text follows with the version block reader
+    Label1->setCaption(QStringLiteral("NUV-Software ") + version);
+    sm->setToolTip(Label1->caption());
+    sm->setTransparentColor(qRgb(255, 255, 255));
+    sm->setTransparent(true);
+    pfeil->move(40, pfeil->y());
+    pfeil2->move(338, pfeil2->y());
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.endsWith(QLatin1Char('/')))
+        documents += QLatin1Char('/');
+    doku = documents + QStringLiteral("Qvrx_Stg.ini");
+    resize(565, height());
+    Panel1->resize(width(), Panel1->height());
+
+    screen::registerCursor(screen::crPointer, res::cursor(u"kurs"));
+    screen::registerCursor(screen::crHand, res::cursor(u"hand"));
+    screen::refreshCursors(this);
+
+    bm.load(QStringLiteral("gr"));
+    h = bm.image.height();
+    c = bm.image.isNull() ? qRgb(167, 107, 73) : bm.image.pixel(0, 0);
+
+    unten = (h + 30) * 14 + 51;
+    resize(width(), unten + 40 + Panel1->height());
+    Label8->move((width() - Label8->width()) / 2, Label8->y());
+    hig->setGeometry(0, Panel1->height(), width(), height() - Panel1->height());
+    {
+        QImage surface(hig->size(), QImage::Format_RGB32);
+        surface.fill(Qt::white);
+        hig->setPicture(surface);
+    }
+    Label1->move(width() - 155, height() - 60);
+    sm->move(13, (Panel1->height() - sm->height()) / 2);
+    makehig(hig, QStringLiteral("hig"));
+    setMask(screen::roundedRegion(width(), height(), 35));
+
+    aus->move(width() - aus->width() - 13, (Panel1->height() - aus->height()) / 2);
+    min->move(aus->x() - 1 - min->width(), aus->y());
+    laut->move(min->x() - 1 - min->width(), aus->y());
+
+    hookFlow();
+
+    XButton3->move((width() - XButton3->width()) / 2, height() - XButton3->height() - 55);
+    l8->move(r8->x() + r8->width(), r8->y() + 1);
+    l6->move(r6->x() + r6->width(), r6->y() + 1);
+    l4->move(r4->x() + r4->width(), r4->y() + 1);
+    ld->move(rd->x() + rd->width(), rd->y() + 1);
+    Label2->move(l8->x() + 7, Label2->y());
+    herz->move(width() - herz->width() - 50, herz->y());
+    kopf->move(herz->x() + 25, herz->y());
+    gewonnen->move(gewonnen->x(), herz->y() + herz->height() + 10);
+    verloren->move(verloren->x(), kopf->y() + kopf->height() + 10);
+    gewonnen->move((herz->width() - gewonnen->width()) / 2 + herz->x(), gewonnen->y());
+    verloren->move((kopf->width() - verloren->width()) / 2 + kopf->x(), verloren->y());
+    Label3->move(l8->x(), Label3->y());
+    lesen();
+    Image1->move((width() - Image1->width()) / 2, Image1->y());
+    Label6->move(Label3->x() + Label3->width(), Label6->y());
+    Label7->move((deckel->width() - Label7->width()) / 2 + 78, Panel1->height() + 17);
+
+    const QRect screenArea = QGuiApplication::primaryScreen()
+                                 ? QGuiApplication::primaryScreen()->geometry()
+                                 : QRect(0, 0, 1280, 1024);
+    move(-width(), (screenArea.height() - height()) / 2);
+    fpo = (screenArea.width() - width()) / 2;
+    llp = x();
+    sound(QStringLiteral("beg"), 1);
+}
+
+void TForm1::Timer1Timer()
+{
+    llp += 40;
+    if (llp >= fpo) {
+        llp = fpo;
+        Timer1.setInterval(0);
+        Timer1.setOnTimer([this] { myTimer(); });
+        slidingIn_ = false;
+    }
+    move(llp, y());
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The timer runs from creation, but its ticks only count once the window is up: the
+    // slide-in starts from the first place the window is really shown at.
+    if (slidingIn_ && Timer1.interval() > 0)
+        Timer1.setInterval(Timer1.interval());
+}
+
+void TForm1::visv(bool b)
+{
+    Panel1->setCaption(b ? QString() : QStringLiteral("             ") + kAppTitle);
+    Label8->setVisible(b);
+    if (b)
+        XButton3->setFocus();
+    else
+        XButton1->setFocus();
+    for (QWidget* w : std::initializer_list<QWidget*>{r12, r8, r6, r4, l8, l12, l6, l4, ld, rd})
+        w->setVisible(b);
+    Label1->setVisible(!b);
+    for (QWidget* w : std::initializer_list<QWidget*>{Label2, Label3, Label4, Label6, Image1})
+        w->setVisible(b);
+    lbl5(false);
+}
+
+void TForm1::visi(bool b)
+{
+    rot->setVisible(b);
+    aqua->setVisible(b);
+    gelb->setVisible(b);
+    blau->setVisible(b);
+    lila->setVisible(b && game.acht > 4);
+    gruen->setVisible(b && game.acht > 4);
+    grau->setVisible(b && game.acht > 6);
+    braun->setVisible(b && game.acht > 6);
+}
+
+void TForm1::lbl5(bool b)
+{
+    Label5->setVisible(b);
+    pfeil->setVisible(b);
+    pfeil2->setVisible(b);
+}
+
+void TForm1::makehig(TImage* Img, const QString& s)
+{
+    bm.transparent = false;
+    bm.load(s);
+    QPainter p(&Img->canvas());
+    if (bm.image.isNull())
+        p.fillRect(Img->canvas().rect(), QColor(0xF0, 0xE0, 0xB0));
+    else
+        p.fillRect(QRect(0, 0, Img->width(), Img->height()), QBrush(bm.image));
+    p.end();
+    Img->changed();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (Form3 && Form3->isVisible()) {
+        Form3->close();
+    } else if (!abbruch()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    wait::setQuitting();
+    Timer1.setInterval(0);
+    QCoreApplication::quit();
+}

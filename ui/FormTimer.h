@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+// A window's timer: an interval of 0 stops it, and its tick handler can be swapped while
+// it runs (the new one takes the next tick).
+class FormTimer : public QObject {
+    Q_OBJECT
+public:
+    explicit FormTimer(QObject* parent = nullptr) : QObject(parent)
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            if (onTimer_)
+                onTimer_();
+        });
+    }
+
+    void setInterval(int ms)
+    {
+        interval_ = ms;
+        if (ms > 0)
+            timer_.start(ms);
+        else
+            timer_.stop();
+    }
+    int interval() const { return interval_; }
+    void setOnTimer(std::function<void()> handler) { onTimer_ = std::move(handler); }
+
+private:
+    QTimer timer_;
+    int interval_ = 0;
+    std::function<void()> onTimer_;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QCursor>
+#include <QFont>
+#include <QRegion>
+
+class QWidget;
+
+// Program-wide look: the screen's cursor table and the fonts the windows use.
+namespace quorvex::screen {
+
+inline constexpr int crHand = 99;     // over everything clickable
+inline constexpr int crPointer = 100;  // everywhere else
+
+void registerCursor(int number, const QCursor& cursor);
+QCursor cursor(int number);
+// Controls name their cursor by number; the shape follows the table.
+void useCursor(QWidget* widget, int number);
+int cursorNumber(const QWidget* widget);
+// Brings every control below `root` up to date with the table.
+void refreshCursors(QWidget* root);
+
+// A window's ground colour.
+void setWindowColour(QWidget* window, const QColor& colour);
+// A window region with rounded corners: corner ellipses `d` pixels wide and high.
+QRegion roundedRegion(int width, int height, int d);
+
+// Arial is served by Liberation Sans, Arial Narrow by Liberation Sans Narrow; sizes are
+// character heights in pixels. Hinting is fixed so text measures the same everywhere.
+QFont arial(int pixels, bool bold = false);
+QFont arialNarrow(int pixels, bool bold = false);
+
+}  // namespace quorvex::screen
