@@ -9,6 +9,7 @@
 #include "controls/XButton.h"
 #include "platform/Resources.h"
 #include "platform/Sound.h"
+#include "platform/VersionInfo.h"
 #include "ui/Captions.h"
 #include "ui/Controls.h"
 #include "ui/Forms.h"
@@ -218,8 +219,8 @@ void TForm1::buildDesign()
 
 void TForm1::FormCreate()
 {
-    const QString version;  // the version text follows with the version block reader
-    Label1->setCaption(QStringLiteral("NUV-Software ") + version);
+    Label1->setCaption(QStringLiteral("NUV-Software ") +
+                       GetFileVersion1(QCoreApplication::applicationFilePath()));
     sm->setToolTip(Label1->caption());
     sm->setTransparentColor(qRgb(255, 255, 255));
     sm->setTransparent(true);
