@@ -44,13 +44,15 @@ const std::array<TXFrameColours, 8> kFrameColours{{
 const TXFrameColours kDefaultFrames{qRgb(184, 216, 240), qRgb(160, 190, 236), qRgb(105, 130, 238),
                                     qRgb(255, 240, 207), qRgb(252, 206, 113), qRgb(229, 151, 0)};
 
-int tableIndex(TXShading s) {
+int tableIndex(TXShading s)
+{
     return (s >= xbtnBlue && s <= xbtnYellow) ? int(s) : int(xbtnGray);
 }
 
 }  // namespace
 
-TXButton::TXButton(QWidget* parent) : QPushButton(parent) {
+TXButton::TXButton(QWidget* parent) : QPushButton(parent)
+{
     // Enter is handled by the window-wide rule of XButtonKeys.cpp, never by QDialog's.
     setAutoDefault(false);
     setFontColor(Qt::black);
@@ -64,13 +66,15 @@ TXButton::TXButton(QWidget* parent) : QPushButton(parent) {
     watchFocus();
 }
 
-TXButton::TXButton(const TXButtonProps& stored, QWidget* parent) : TXButton(parent) {
+TXButton::TXButton(const TXButtonProps& stored, QWidget* parent) : TXButton(parent)
+{
     readProperties(stored);
 }
 
 TXButton::~TXButton() = default;
 
-void TXButton::readProperties(const TXButtonProps& stored) {
+void TXButton::readProperties(const TXButtonProps& stored)
+{
     FReading = true;
     if (stored.Bounds.isValid()) {
         setGeometry(stored.Bounds);
@@ -93,12 +97,14 @@ void TXButton::readProperties(const TXButtonProps& stored) {
     }
 }
 
-void TXButton::faerben() {
+void TXButton::faerben()
+{
     faerbenF();
     faerbenR();
 }
 
-void TXButton::faerbenF() {
+void TXButton::faerbenF()
+{
     FCol2 = kBrightColours[tableIndex(FShd)];
     if (!FBright) {
         for (int& c : FCol2) {
@@ -107,7 +113,8 @@ void TXButton::faerbenF() {
     }
 }
 
-void TXButton::faerbenR() {
+void TXButton::faerbenR()
+{
     const TXFrameColours& f = Fstand ? kDefaultFrames : kFrameColours[tableIndex(FShd)];
     FRh = f.Rh;
     FRm = f.Rm;
@@ -117,11 +124,13 @@ void TXButton::faerbenR() {
     FRCd = f.RCd;
 }
 
-int TXButton::dunkel(int component) {
+int TXButton::dunkel(int component)
+{
     return component > 96 ? component - 96 : 0;
 }
 
-void TXButton::setColor(const QColor& c) {
+void TXButton::setColor(const QColor& c)
+{
     if (c == FColor) {
         return;
     }
@@ -130,7 +139,8 @@ void TXButton::setColor(const QColor& c) {
     update();
 }
 
-void TXButton::setParentColor(bool b) {
+void TXButton::setParentColor(bool b)
+{
     if (b == FParentColor) {
         return;
     }
@@ -140,7 +150,8 @@ void TXButton::setParentColor(bool b) {
     }
 }
 
-void TXButton::takeParentColor() {
+void TXButton::takeParentColor()
+{
     if (parentWidget() == nullptr) {
         return;
     }
@@ -151,7 +162,8 @@ void TXButton::takeParentColor() {
     }
 }
 
-void TXButton::setFTM(bool b) {
+void TXButton::setFTM(bool b)
+{
     if (b == FTM) {
         return;
     }
@@ -159,7 +171,8 @@ void TXButton::setFTM(bool b) {
     repaint();
 }
 
-void TXButton::setshd(TXShading s) {
+void TXButton::setshd(TXShading s)
+{
     if (s == FShd) {
         return;
     }
@@ -168,7 +181,8 @@ void TXButton::setshd(TXShading s) {
     repaint();
 }
 
-void TXButton::setBright(bool b) {
+void TXButton::setBright(bool b)
+{
     if (b == FBright) {
         return;
     }
@@ -177,7 +191,8 @@ void TXButton::setBright(bool b) {
     repaint();
 }
 
-void TXButton::setDirection(TXDirection d) {
+void TXButton::setDirection(TXDirection d)
+{
     if (d == FDrct) {
         return;
     }
@@ -198,7 +213,8 @@ void TXButton::setDirection(TXDirection d) {
     repaint();
 }
 
-void TXButton::setFFRect(bool b) {
+void TXButton::setFFRect(bool b)
+{
     if (b == FFRect) {
         return;
     }
@@ -206,7 +222,8 @@ void TXButton::setFFRect(bool b) {
     repaint();
 }
 
-void TXButton::setFCRect(bool b) {
+void TXButton::setFCRect(bool b)
+{
     if (b == FCRect) {
         return;
     }
@@ -214,7 +231,8 @@ void TXButton::setFCRect(bool b) {
     repaint();
 }
 
-void TXButton::setStand(bool b) {
+void TXButton::setStand(bool b)
+{
     if (b == Fstand) {
         return;
     }
@@ -223,11 +241,13 @@ void TXButton::setStand(bool b) {
     repaint();
 }
 
-QColor TXButton::fontColor() const {
+QColor TXButton::fontColor() const
+{
     return palette().color(QPalette::Active, QPalette::ButtonText);
 }
 
-void TXButton::setFontColor(const QColor& c) {
+void TXButton::setFontColor(const QColor& c)
+{
     if (c == fontColor() && testAttribute(Qt::WA_SetPalette)) {
         return;
     }
@@ -238,11 +258,13 @@ void TXButton::setFontColor(const QColor& c) {
     setPalette(p);
 }
 
-void TXButton::RotateFont() {
+void TXButton::RotateFont()
+{
     FBmFontAngle = FWinkel;
 }
 
-void TXButton::prfFont() {
+void TXButton::prfFont()
+{
     // Only an outline font can be drawn turned; anything else is drawn in Arial.
     const QFontInfo info(FBmFont);
     if (!QFontDatabase::isSmoothlyScalable(info.family(), info.styleName())) {
@@ -250,7 +272,8 @@ void TXButton::prfFont() {
     }
 }
 
-void TXButton::SetFont() {
+void TXButton::SetFont()
+{
     FBmFont = font();
     FBmFontAngle = 0;
     FBmFontColor = fontColor();
@@ -261,12 +284,11 @@ void TXButton::SetFont() {
     repaint();
 }
 
-void TXButton::changeEvent(QEvent* e) {
+void TXButton::changeEvent(QEvent* e)
+{
     QPushButton::changeEvent(e);
     switch (e->type()) {
-        case QEvent::FontChange:
-            SetFont();
-            break;
+        case QEvent::FontChange: SetFont(); break;
         case QEvent::PaletteChange:
             if (FParentColor) {
                 takeParentColor();
@@ -278,7 +300,6 @@ void TXButton::changeEvent(QEvent* e) {
                 Capchg();
             }
             break;
-        default:
-            break;
+        default: break;
     }
 }

@@ -15,7 +15,8 @@
 // Presses the window's Enter target for an Enter or Return that no child took.
 class TXButtonWindowKeys : public QObject {
 public:
-    static TXButtonWindowKeys* instance() {
+    static TXButtonWindowKeys* instance()
+    {
         static QPointer<TXButtonWindowKeys> keys;
         if (keys.isNull()) {
             keys = new TXButtonWindowKeys(qApp);
@@ -23,7 +24,8 @@ public:
         return keys;
     }
 
-    bool eventFilter(QObject* watched, QEvent* e) override {
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
         if (e->type() != QEvent::KeyPress) {
             return false;
         }
@@ -44,12 +46,14 @@ private:
     using QObject::QObject;
 };
 
-bool TXButton::isEnterKey(const QKeyEvent* key) {
+bool TXButton::isEnterKey(const QKeyEvent* key)
+{
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     return enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
-void TXButton::watchFocus() {
+void TXButton::watchFocus()
+{
     static QPointer<QCoreApplication> watchedApp;
     if (watchedApp == QCoreApplication::instance()) {
         return;
@@ -62,7 +66,8 @@ void TXButton::watchFocus() {
     });
 }
 
-TXButton* TXButton::enterTarget(QWidget* window) {
+TXButton* TXButton::enterTarget(QWidget* window)
+{
     if (window == nullptr) {
         return nullptr;
     }
@@ -78,7 +83,8 @@ TXButton* TXButton::enterTarget(QWidget* window) {
     return nullptr;
 }
 
-void TXButton::updateWindowButtons(QWidget* window) {
+void TXButton::updateWindowButtons(QWidget* window)
+{
     TXButton* target = enterTarget(window);
     for (TXButton* b : window->findChildren<TXButton*>()) {
         if (b->window() == window) {
@@ -87,71 +93,83 @@ void TXButton::updateWindowButtons(QWidget* window) {
     }
 }
 
-void TXButton::setDefault(bool enable) {
+void TXButton::setDefault(bool enable)
+{
     QPushButton::setDefault(enable);
     updateWindowButtons(window());
 }
 
-void TXButton::SetButtonStyle(bool ADefault) {
+void TXButton::SetButtonStyle(bool ADefault)
+{
     Fdef = ADefault;
     repaint();
 }
 
-void TXButton::hoch() {
+void TXButton::hoch()
+{
     Fdown = false;
     FCapt = FDrin;
     repaint();
 }
 
-void TXButton::MEnter() {
+void TXButton::MEnter()
+{
     Fdown = FMerk;
     FCapt = !FMerk;
     FDrin = true;
     repaint();
 }
 
-void TXButton::MLeave() {
+void TXButton::MLeave()
+{
     FDrin = false;
     hoch();
 }
 
-void TXButton::Capchg() {
+void TXButton::Capchg()
+{
     FMerk = false;
     hoch();
 }
 
-void TXButton::MouseDown() {
+void TXButton::MouseDown()
+{
     Fdown = true;
     FMerk = true;
     FCapt = false;
     repaint();
 }
 
-void TXButton::MouseUp() {
+void TXButton::MouseUp()
+{
     hoch();
 }
 
-void TXButton::Click() {
+void TXButton::Click()
+{
     hoch();
 }
 
 // Enter and leave come once each; Qt does not send them while the left button is held, so
 // mouseMoveEvent reports them itself then, and the late leave after the release is ignored.
-void TXButton::enterEvent(QEnterEvent* e) {
+void TXButton::enterEvent(QEnterEvent* e)
+{
     QPushButton::enterEvent(e);
     if (!FDrin) {
         MEnter();
     }
 }
 
-void TXButton::leaveEvent(QEvent* e) {
+void TXButton::leaveEvent(QEvent* e)
+{
     QPushButton::leaveEvent(e);
     if (FDrin) {
         MLeave();
     }
 }
 
-void TXButton::mousePressEvent(QMouseEvent* e) {
+void TXButton::mousePressEvent(QMouseEvent* e)
+{
     if (e->button() == Qt::LeftButton) {
         if (!FDrin) {
             MEnter();
@@ -161,7 +179,8 @@ void TXButton::mousePressEvent(QMouseEvent* e) {
     QPushButton::mousePressEvent(e);
 }
 
-void TXButton::mouseMoveEvent(QMouseEvent* e) {
+void TXButton::mouseMoveEvent(QMouseEvent* e)
+{
     if (FMerk) {
         const bool over = rect().contains(e->position().toPoint());
         if (over && !FDrin) {
@@ -173,7 +192,8 @@ void TXButton::mouseMoveEvent(QMouseEvent* e) {
     QPushButton::mouseMoveEvent(e);
 }
 
-void TXButton::mouseReleaseEvent(QMouseEvent* e) {
+void TXButton::mouseReleaseEvent(QMouseEvent* e)
+{
     // Releasing the left button ends the mouse grab that the press began.
     if (e->button() == Qt::LeftButton && FMerk) {
         Capchg();
@@ -185,12 +205,14 @@ void TXButton::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 // Every click passes here before clicked() is emitted: by mouse, Space, Enter, Alt+letter.
-void TXButton::nextCheckState() {
+void TXButton::nextCheckState()
+{
     Click();
     QPushButton::nextCheckState();
 }
 
-void TXButton::keyPressEvent(QKeyEvent* e) {
+void TXButton::keyPressEvent(QKeyEvent* e)
+{
     if (isEnterKey(e)) {
         click();
         e->accept();
@@ -199,7 +221,8 @@ void TXButton::keyPressEvent(QKeyEvent* e) {
     QPushButton::keyPressEvent(e);
 }
 
-bool TXButton::event(QEvent* e) {
+bool TXButton::event(QEvent* e)
+{
     switch (e->type()) {
         case QEvent::Shortcut:
             // The accelerator letter clicks at once (QPushButton would animate the click for
@@ -224,8 +247,7 @@ bool TXButton::event(QEvent* e) {
                 Capchg();
             }
             break;
-        default:
-            break;
+        default: break;
     }
     return QPushButton::event(e);
 }

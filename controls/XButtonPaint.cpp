@@ -15,12 +15,14 @@ constexpr QRgb kWhite = qRgb(255, 255, 255);
 constexpr QRgb kOutline = qRgb(72, 72, 72);
 constexpr QRgb kGrey = qRgb(128, 128, 128);  // outline and engraved caption when disabled
 
-QRgb toRgb(const TXArray& c) {
+QRgb toRgb(const TXArray& c)
+{
     return qRgb(c[0], c[1], c[2]);
 }
 
 // Fills the pixels x1..x2, y1..y2 (both ends included), clipped to the image.
-void fill(QImage& img, int x1, int y1, int x2, int y2, QRgb c) {
+void fill(QImage& img, int x1, int y1, int x2, int y2, QRgb c)
+{
     x1 = std::max(x1, 0);
     y1 = std::max(y1, 0);
     x2 = std::min(x2, img.width() - 1);
@@ -31,7 +33,8 @@ void fill(QImage& img, int x1, int y1, int x2, int y2, QRgb c) {
     }
 }
 
-void rectOutline(QImage& img, int x1, int y1, int x2, int y2, QRgb c) {
+void rectOutline(QImage& img, int x1, int y1, int x2, int y2, QRgb c)
+{
     fill(img, x1, y1, x2, y1, c);
     fill(img, x1, y2, x2, y2, c);
     fill(img, x1, y1, x1, y2, c);
@@ -44,7 +47,8 @@ void rectOutline(QImage& img, int x1, int y1, int x2, int y2, QRgb c) {
 // mirrored at the other corners), so the outline is the box's border without its four corner
 // pixels: (x1, y1), (x2, y1), (x1, y2), (x2, y2) are left alone, and so are their diagonal
 // neighbours inside, such as (x1 + 1, y1 + 1).
-void roundOutline5(QImage& img, int x1, int y1, int x2, int y2, QRgb c) {
+void roundOutline5(QImage& img, int x1, int y1, int x2, int y2, QRgb c)
+{
     fill(img, x1 + 1, y1, x2 - 1, y1, c);
     fill(img, x1 + 1, y2, x2 - 1, y2, c);
     fill(img, x1, y1 + 1, x1, y2 - 1, c);
@@ -53,7 +57,8 @@ void roundOutline5(QImage& img, int x1, int y1, int x2, int y2, QRgb c) {
 
 }  // namespace
 
-TXArray xbtnGradientColour(const TXArray& top, const TXArray& bottom, int line, int n) {
+TXArray xbtnGradientColour(const TXArray& top, const TXArray& bottom, int line, int n)
+{
     TXArray c{};
     for (int k = 0; k < 3; ++k) {
         const double v = double((bottom[k] - top[k]) * line) / n + top[k];
@@ -67,7 +72,8 @@ TXArray xbtnGradientColour(const TXArray& top, const TXArray& bottom, int line, 
     return c;
 }
 
-QString xbtnDisplayText(const QString& caption) {
+QString xbtnDisplayText(const QString& caption)
+{
     const qsizetype amp = caption.indexOf(QLatin1Char('&'));
     if (amp < 0 || amp == caption.size() - 1) {
         return caption;
@@ -77,7 +83,8 @@ QString xbtnDisplayText(const QString& caption) {
     return shown;
 }
 
-void TXButton::paintEvent(QPaintEvent*) {
+void TXButton::paintEvent(QPaintEvent*)
+{
     Fdis = !isEnabled();
     Ffoc = hasFocus();
     if (!Fdis) {
@@ -88,7 +95,8 @@ void TXButton::paintEvent(QPaintEvent*) {
     p.drawImage(0, 0, FBm);
 }
 
-void TXButton::DrawGradient(const TXArray& top, const TXArray& bottom) {
+void TXButton::DrawGradient(const TXArray& top, const TXArray& bottom)
+{
     const int W = width();
     const int H = height();
     const int n = (FDrct == xbtnHorizontal ? H : W) - 1;
@@ -106,7 +114,8 @@ void TXButton::DrawGradient(const TXArray& top, const TXArray& bottom) {
     }
 }
 
-void TXButton::striche(QRgb r, int v) {
+void TXButton::striche(QRgb r, int v)
+{
     const int W = width();
     const int H = height();
     if (FDrct == xbtnHorizontal) {
@@ -118,7 +127,8 @@ void TXButton::striche(QRgb r, int v) {
     }
 }
 
-void TXButton::rahmen(QRgb r1, QRgb r2, QRgb r3, QRgb r4) {
+void TXButton::rahmen(QRgb r1, QRgb r2, QRgb r3, QRgb r4)
+{
     const int W = width();
     const int H = height();
     if (FDrct == xbtnHorizontal) {
@@ -133,7 +143,8 @@ void TXButton::rahmen(QRgb r1, QRgb r2, QRgb r3, QRgb r4) {
     striche(r4, 0);
 }
 
-void TXButton::drwtxt(const QString& text, int tw, int th, int i) {
+void TXButton::drwtxt(const QString& text, int tw, int th, int i)
+{
     if (text.isEmpty()) {
         return;
     }
@@ -161,7 +172,8 @@ void TXButton::drwtxt(const QString& text, int tw, int th, int i) {
     p.drawText(QPoint(0, ascent), text);
 }
 
-void TXButton::zeichnebutton() {
+void TXButton::zeichnebutton()
+{
     const int W = width();
     const int H = height();
     if (FBm.size() != size()) {

@@ -16,9 +16,9 @@ int Game::difficulty(int acht, bool doppelt, int letzte)
 {
     int base;
     switch (acht) {
-    case 4: base = doppelt ? 5 : 1; break;
-    case 8: base = doppelt ? 16 : 6; break;
-    default: base = doppelt ? 7 : 3; break;
+        case 4: base = doppelt ? 5 : 1; break;
+        case 8: base = doppelt ? 16 : 6; break;
+        default: base = doppelt ? 7 : 3; break;
     }
     return letzte == 11 ? base + 4 : base;
 }

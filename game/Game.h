@@ -18,10 +18,10 @@ inline constexpr int kRows = 13;  // row 0 holds the code, rows 1..12 the guesse
 class Game {
 public:
     // Settings, with the values they have before the settings file is read.
-    std::uint8_t acht = 6;  // colours in play: 4, 6 or 8
-    bool doppelt = false;   // a colour may occur twice in the code and in a guess row
+    std::uint8_t acht = 6;     // colours in play: 4, 6 or 8
+    bool doppelt = false;      // a colour may occur twice in the code and in a guess row
     std::int32_t letzte = 11;  // guess rows, 11 or 12; also the index of the last one
-    bool ton = true;        // sounds are played
+    bool ton = true;           // sounds are played
 
     // gitter[row][column]: colour indices; row 0 the code, rows 1..letzte the guesses.
     std::array<std::array<std::int32_t, kColumns>, kRows> gitter{};

@@ -30,7 +30,8 @@ QImage bitmap(QStringView name)
 
 QImage formPicture(QStringView form, QStringView component)
 {
-    return QImage(path(QStringLiteral("pictures/") + form.toString().toLower(), component, u".bmp"));
+    return QImage(
+        path(QStringLiteral("pictures/") + form.toString().toLower(), component, u".bmp"));
 }
 
 QByteArray wave(QStringView name)

@@ -5,11 +5,11 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace quorvex {
 
@@ -18,7 +18,7 @@ namespace {
 // A folder is safe when it is a real directory of ours that nobody else can write to.
 bool isPrivateFolder(const QByteArray& path)
 {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.constData(), &st) != 0)
         return false;
     return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;

@@ -8,7 +8,8 @@ namespace quorvex::version {
 
 namespace {
 
-quint64 readUnsigned(const QByteArray& d, qint64 at, int bytes) {
+quint64 readUnsigned(const QByteArray& d, qint64 at, int bytes)
+{
     quint64 v = 0;
     for (int i = bytes - 1; i >= 0; --i)
         v = (v << 8) | quint8(d[int(at + i)]);
@@ -17,7 +18,8 @@ quint64 readUnsigned(const QByteArray& d, qint64 at, int bytes) {
 
 // The bytes of the section called `name` in the ELF image `elf` (32- or 64-bit,
 // little-endian); empty when there is none.
-QByteArray section(const QByteArray& elf, const char* name) {
+QByteArray section(const QByteArray& elf, const char* name)
+{
     if (elf.size() < 52 ||
         !elf.startsWith("\x7f"
                         "ELF") ||
@@ -64,14 +66,16 @@ QByteArray section(const QByteArray& elf, const char* name) {
 
 }  // namespace
 
-QString Info::value(const QString& key) const {
+QString Info::value(const QString& key) const
+{
     for (qsizetype i = 0; i + 1 < strings.size(); i += 2)
         if (strings[i] == key)
             return strings[i + 1];
     return {};
 }
 
-std::optional<Info> read(const QString& fileName) {
+std::optional<Info> read(const QString& fileName)
+{
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -111,7 +115,8 @@ std::optional<Info> read(const QString& fileName) {
 
 }  // namespace quorvex::version
 
-QString GetFileVersion1(const QString& fileName) {
+QString GetFileVersion1(const QString& fileName)
+{
     const auto info = quorvex::version::read(fileName);
     if (!info)
         return QString();

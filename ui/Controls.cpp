@@ -106,8 +106,9 @@ void TLabel::setColour(const QColor& colour)
 
 int TLabel::textFlags() const
 {
-    return wrapWidth_ > 0 ? Qt::TextShowMnemonic | Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop
-                          : Qt::TextShowMnemonic | Qt::AlignLeft | Qt::AlignTop;
+    return wrapWidth_ > 0
+               ? Qt::TextShowMnemonic | Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop
+               : Qt::TextShowMnemonic | Qt::AlignLeft | Qt::AlignTop;
 }
 
 void TLabel::autoSize()

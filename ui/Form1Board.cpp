@@ -110,9 +110,18 @@ void TForm1::teil2()
     for (int k = 4; k < 8; ++k)
         parr[k] = QPoint(li + 10 + 33 * (k - 4), 352);
     switch (game.acht) {
-    case 8: agw = -15; ag = 0; break;
-    case 4: agw = 17; ag = 3; break;
-    default: agw = 0; ag = 1; break;
+        case 8:
+            agw = -15;
+            ag = 0;
+            break;
+        case 4:
+            agw = 17;
+            ag = 3;
+            break;
+        default:
+            agw = 0;
+            ag = 1;
+            break;
     }
     posi();
 

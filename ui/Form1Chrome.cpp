@@ -32,3 +32,18 @@ void TForm1::minimi()
     sound(QStringLiteral("tst"), 0);
     showMinimized();
 }
+
+void TForm1::myActivate()
+{
+    Panel1->setColour(QColor(128, 0, 0));
+}
+
+void TForm1::mydeActivate()
+{
+    Panel1->setColour(QColor(128, 128, 128));
+}
+
+void TForm1::myRestore()
+{
+    sound(QStringLiteral("tst"), 1);
+}

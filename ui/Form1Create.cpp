@@ -140,9 +140,11 @@ void TForm1::buildDesign()
     Label4 = label("Label4", QStringLiteral(" (1...20)"), arial(19), kOlive);
     Label4->move(181, 770);
 
-    XButton3 = button("XButton3", QStringLiteral("&Weiter"), arial(19), kDarkRed, xbtnBrown, 116, 36);
+    XButton3 =
+        button("XButton3", QStringLiteral("&Weiter"), arial(19), kDarkRed, xbtnBrown, 116, 36);
     XButton3->move(451, 491);
-    XButton1 = button("XButton1", QStringLiteral("&Start"), arialNarrow(19), kNavy, xbtnBlue, 113, 29);
+    XButton1 =
+        button("XButton1", QStringLiteral("&Start"), arialNarrow(19), kNavy, xbtnBlue, 113, 29);
     XButton1->setDefault(true);
     XButton2 = button("XButton2", QStringLiteral("&Einstellungen"), arialNarrow(19),
                       QColor(108, 0, 108), xbtnPurple, 113, 29);
@@ -205,9 +207,10 @@ void TForm1::buildDesign()
 
     // Visible as designed: the settings screen.
     for (QWidget* w : std::initializer_list<QWidget*>{
-             XButton1, XButton2, deckel, rot, aqua, blau, gelb, gruen, lila, grau, braun, Label5,
-             pfeil, pfeil2, Label7, smil, no, frage, herz, gewonnen, kopf, verloren, schluss,
-             schlussf, leucht1, leucht2, leucht3, leucht4, Label1})
+             XButton1, XButton2, deckel,  rot,      aqua,  blau,     gelb,    gruen,
+             lila,     grau,     braun,   Label5,   pfeil, pfeil2,   Label7,  smil,
+             no,       frage,    herz,    gewonnen, kopf,  verloren, schluss, schlussf,
+             leucht1,  leucht2,  leucht3, leucht4,  Label1})
         w->hide();
 
     setTabOrder(XButton1, XButton2);
@@ -224,6 +227,12 @@ void TForm1::FormCreate()
     sm->setToolTip(Label1->caption());
     sm->setTransparentColor(qRgb(255, 255, 255));
     sm->setTransparent(true);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState st) {
+        if (st == Qt::ApplicationActive)
+            myActivate();
+        else if (st == Qt::ApplicationInactive)
+            mydeActivate();
+    });
     pfeil->move(40, pfeil->y());
     pfeil2->move(338, pfeil2->y());
     QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -9,7 +9,7 @@ class QWidget;
 // Program-wide look: the screen's cursor table and the fonts the windows use.
 namespace quorvex::screen {
 
-inline constexpr int crHand = 99;     // over everything clickable
+inline constexpr int crHand = 99;      // over everything clickable
 inline constexpr int crPointer = 100;  // everywhere else
 
 void registerCursor(int number, const QCursor& cursor);

@@ -76,18 +76,18 @@ public:
 
     // --- values computed at creation ---
     WorkBitmap bm;
-    int h = 0;       // height of the hole picture "gr"
-    QRgb c = 0;      // board colour: the top-left pixel of "gr"
-    int unten = 0;   // lower board line with 12 rows
-    QString doku;    // settings file path
-    int fpo = 0;     // left edge where the slide-in ends
-    int llp = 0;     // left edge during the slide-in
+    int h = 0;      // height of the hole picture "gr"
+    QRgb c = 0;     // board colour: the top-left pixel of "gr"
+    int unten = 0;  // lower board line with 12 rows
+    QString doku;   // settings file path
+    int fpo = 0;    // left edge where the slide-in ends
+    int llp = 0;    // left edge during the slide-in
 
     // --- board tables (board-surface coordinates unless noted) ---
-    std::array<std::array<QPoint, quorvex::kRows>, 4> st{};        // st[col][row]: holes
-    std::array<std::array<std::array<QPoint, 2>, 2>, 12> karr{};   // karr[row-1][X][Y]: key holes
-    std::array<QPoint, 8> parr{};                                  // palette places (window)
-    QPoint ziel;    // where the next placed peg comes to rest (window)
+    std::array<std::array<QPoint, quorvex::kRows>, 4> st{};       // st[col][row]: holes
+    std::array<std::array<std::array<QPoint, 2>, 2>, 12> karr{};  // karr[row-1][X][Y]: key holes
+    std::array<QPoint, 8> parr{};                                 // palette places (window)
+    QPoint ziel;  // where the next placed peg comes to rest (window)
     int li = 0, agw = 0, ag = 0;
     int dcklo = 0, dcklu = 0;  // lid top when open and when closed
 
@@ -127,6 +127,11 @@ public:
     void anzeige();
     void tonup();
     void minimi();
+    // Application events: the title strip follows the program's activation; a restore
+    // from the minimised state ticks; hints show 15 pixels lower than Qt puts them.
+    void myActivate();
+    void mydeActivate();
+    void myRestore();
 
     // --- settings changes ---
     void bei864(int i);
@@ -134,10 +139,10 @@ public:
     void b12();
 
     // --- game flow ---
-    bool lauf = false;  // a game runs: from the start click until win, loss or abort
-    bool akt = false;   // a peg is sliding
-    int slp = 1;        // pause before the lid drop, ms
-    QPoint merk;        // palette place of the sliding peg
+    bool lauf = false;     // a game runs: from the start click until win, loss or abort
+    bool akt = false;      // a peg is sliding
+    int slp = 1;           // pause before the lid drop, ms
+    QPoint merk;           // palette place of the sliding peg
     bool beiende = false;  // the program ends after a change of the display settings
 
     void XButton1Click();

@@ -113,7 +113,8 @@ void TForm3::mitte()
 {
     if (!Form1)
         return;
-    move(Form1->x() + (Form1->width() - width()) / 2, Form1->y() + (Form1->height() - height()) / 2);
+    move(Form1->x() + (Form1->width() - width()) / 2,
+         Form1->y() + (Form1->height() - height()) / 2);
 }
 
 void TForm3::ks(int i)
@@ -147,13 +148,13 @@ void TForm3::raus()
 bool TForm3::FormKeyPress(QChar key)
 {
     switch (key.toUpper().unicode()) {
-    case 27: raus(); return true;
-    case u'T': Form1->tonup(); return true;
-    case u'M': Form1->minimi(); return true;
-    // The dialog takes no text, so the plain accelerator letters answer too.
-    case u'J': XButton1->click(); return true;
-    case u'N': XButton2->click(); return true;
-    default: return false;
+        case 27: raus(); return true;
+        case u'T': Form1->tonup(); return true;
+        case u'M': Form1->minimi(); return true;
+        // The dialog takes no text, so the plain accelerator letters answer too.
+        case u'J': XButton1->click(); return true;
+        case u'N': XButton2->click(); return true;
+        default: return false;
     }
 }
 

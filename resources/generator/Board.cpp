@@ -16,7 +16,8 @@ constexpr double kPi = 3.14159265358979323846;
 
 // A round hole sunk into the board: a lip lit from the upper left, an inner wall lit on the
 // lower right (the side facing the light), a dark floor.
-QImage sunkenHole(int width, int height, double cx, double cy, double radius) {
+QImage sunkenHole(int width, int height, double cx, double cy, double radius)
+{
     const QColor board = QColor::fromRgb(kBoard);
     const QColor floor = QColor::fromRgb(kHoleDark);
     QImage img = shadePixels(width, height, 4, [&](double x, double y) {
@@ -41,7 +42,8 @@ QImage sunkenHole(int width, int height, double cx, double cy, double radius) {
     return out;
 }
 
-QImage dot(const QColor& base, const QColor& rim, bool ring) {
+QImage dot(const QColor& base, const QColor& rim, bool ring)
+{
     QImage art = canvas(16, 16);
     QPainter p(&art);
     smooth(p);
@@ -61,12 +63,14 @@ QImage dot(const QColor& base, const QColor& rim, bool ring) {
 
 // Coverage of the row frame line: a rounded rectangle 2 pixels wide, 2 pixels in from the
 // left and right edges, full height.
-bool onFrameLine(double x, double y) {
+bool onFrameLine(double x, double y)
+{
     return insideRounded(x, y, 2, 0, 235, 49, 12) && !insideRounded(x, y, 4, 2, 233, 47, 10);
 }
 
 // The top and left part of the frame line, split on the diagonals at the corners.
-bool upperLeft(double x, double y) {
+bool upperLeft(double x, double y)
+{
     return std::min(x - 2, y) < std::min(235 - x, 49 - y);
 }
 
@@ -88,7 +92,8 @@ constexpr std::array<PegStyle, 8> kPegs{{
     {0xff4a2a12, 7},  // braun: diamond
 }};
 
-void pegMark(QPainter& p, int mark, QPointF c, const QColor& ink) {
+void pegMark(QPainter& p, int mark, QPointF c, const QColor& ink)
+{
     p.save();
     smooth(p);
     const QPen pen(ink, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -146,7 +151,8 @@ void pegMark(QPainter& p, int mark, QPointF c, const QColor& ink) {
 
 // Strand shading of a diagonal basket weave: returns brightness 0..1 and whether a strand
 // covers the point.
-double weave(double x, double y) {
+double weave(double x, double y)
+{
     const double period = 9.0;
     const double u = (x + y) / period, v = (x - y + 300) / period;
     const double fu = u - std::floor(u), fv = v - std::floor(v);
@@ -169,28 +175,34 @@ double weave(double x, double y) {
 
 }  // namespace
 
-QImage hole() {
+QImage hole()
+{
     return sunkenHole(27, 25, 13.5, 12.5, 11.0);
 }
 
-QImage keyHole() {
+QImage keyHole()
+{
     return sunkenHole(20, 19, 10.0, 9.5, 7.8);
 }
 
-QImage dotArt(bool rightPlace) {
+QImage dotArt(bool rightPlace)
+{
     return rightPlace ? dot(QColor(0x12, 0x7c, 0x20), QColor(0x06, 0x3a, 0x0c), false)
                       : dot(QColor(0xff, 0xee, 0x60), QColor(0xa8, 0x88, 0x00), true);
 }
 
-QImage rightPlaceDot() {
+QImage rightPlaceDot()
+{
     return flatten(dotArt(true), kBlue, kHoleDark);
 }
 
-QImage otherPlaceDot() {
+QImage otherPlaceDot()
+{
     return flatten(dotArt(false), kBlue, kHoleDark);
 }
 
-QImage rowFrame(Frame kind) {
+QImage rowFrame(Frame kind)
+{
     const QRgb key = kind == Frame::Lost ? kGreen : kRed;
     const QColor dark = QColor::fromRgb(kind == Frame::Row   ? 0xff724c39
                                         : kind == Frame::Won ? 0xfffac849
@@ -204,7 +216,8 @@ QImage rowFrame(Frame kind) {
     return flatten(art, key, kBoard, 100);
 }
 
-QImage glowRing() {
+QImage glowRing()
+{
     const QColor board = QColor::fromRgb(kBoard);
     const double cx = 20.5, cy = 18.0, inner = 12.6;
     QImage art = shadePixels(41, 36, 4, [&](double x, double y) {
@@ -221,7 +234,8 @@ QImage glowRing() {
     return out;
 }
 
-QImage lid() {
+QImage lid()
+{
     const int w = 237, h = 53;
     const double r = 10;
     const QColor backing(0x3a, 0x22, 0x14);
@@ -250,7 +264,8 @@ QImage lid() {
     return out;
 }
 
-QImage peg(int colour) {
+QImage peg(int colour)
+{
     const PegStyle style = kPegs[size_t(colour) % kPegs.size()];
     const QColor base = QColor::fromRgb(style.colour);
     QImage art = canvas(22, 22);

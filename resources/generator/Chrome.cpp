@@ -12,7 +12,8 @@ namespace resgen {
 namespace {
 
 // A round glossy button of the title strip, 25 x 25, leaving its corners transparent.
-QImage titleButton(const QColor& base, const std::function<void(QPainter&)>& symbol) {
+QImage titleButton(const QColor& base, const std::function<void(QPainter&)>& symbol)
+{
     QImage art = canvas(25, 25);
     QPainter p(&art);
     smooth(p);
@@ -22,7 +23,8 @@ QImage titleButton(const QColor& base, const std::function<void(QPainter&)>& sym
     return art;
 }
 
-QPainterPath speaker() {
+QPainterPath speaker()
+{
     QPainterPath s;
     s.moveTo(5.5, 10);
     s.lineTo(8.5, 10);
@@ -35,13 +37,15 @@ QPainterPath speaker() {
 }
 
 // The emblem motif at any size: a glossy green ball.
-void emblemBall(QPainter& p, const QRectF& r) {
+void emblemBall(QPainter& p, const QRectF& r)
+{
     glossyBall(p, r, QColor(0x3c, 0xb8, 0x34));
 }
 
 }  // namespace
 
-QImage optionMark(bool on) {
+QImage optionMark(bool on)
+{
     QImage art = canvas(23, 23);
     QPainter p(&art);
     smooth(p);
@@ -68,7 +72,8 @@ QImage optionMark(bool on) {
     return flatten(art, kYellow, kSand);
 }
 
-QImage soundButton(bool on) {
+QImage soundButton(bool on)
+{
     const QImage art = titleButton(QColor(0x2a, 0xa0, 0x30), [on](QPainter& p) {
         const QColor ink(0xb8, 0xff, 0xa8);
         p.setPen(QPen(ink, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -83,7 +88,8 @@ QImage soundButton(bool on) {
     return flatten(art, kWhite, kMaroon);
 }
 
-QImage minimiseButton() {
+QImage minimiseButton()
+{
     const QImage art = titleButton(QColor(0x5a, 0x40, 0xd8), [](QPainter& p) {
         p.setPen(QPen(QColor(255, 255, 255), 2.6, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(7.5, 13), QPointF(17.5, 13));
@@ -91,7 +97,8 @@ QImage minimiseButton() {
     return flatten(art, kChromeKey, kMaroon);
 }
 
-QImage closeButtonArt() {
+QImage closeButtonArt()
+{
     return titleButton(QColor(0xe0, 0x18, 0x18), [](QPainter& p) {
         p.setPen(QPen(QColor(255, 255, 255), 2.4, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(8.5, 8.5), QPointF(16.5, 16.5));
@@ -99,11 +106,13 @@ QImage closeButtonArt() {
     });
 }
 
-QImage closeButton() {
+QImage closeButton()
+{
     return flatten(closeButtonArt(), kChromeKey, kMaroon);
 }
 
-QImage emblem() {
+QImage emblem()
+{
     QImage art = canvas(32, 32);
     QPainter p(&art);
     emblemBall(p, QRectF(5, 5, 22, 22));
@@ -124,7 +133,8 @@ QImage emblem() {
     return out;
 }
 
-QImage arrow(bool pointsRight) {
+QImage arrow(bool pointsRight)
+{
     QImage art = canvas(13, 26);
     QPainter p(&art);
     smooth(p);
@@ -148,7 +158,8 @@ QImage arrow(bool pointsRight) {
     return flatten(art, kYellow, kSand);
 }
 
-QImage iconImage(int size) {
+QImage iconImage(int size)
+{
     QImage art = canvas(size, size);
     QPainter p(&art);
     smooth(p);

@@ -10,7 +10,8 @@ namespace resgen {
 
 namespace {
 
-QPainterPath rounded(double x, double y, double w, double h, double r) {
+QPainterPath rounded(double x, double y, double w, double h, double r)
+{
     QPainterPath p;
     p.addRoundedRect(QRectF(x, y, w, h), r, r);
     return p;
@@ -18,7 +19,8 @@ QPainterPath rounded(double x, double y, double w, double h, double r) {
 
 }  // namespace
 
-QImage handCursor() {
+QImage handCursor()
+{
     QImage art = canvas(32, 32);
     QPainter p(&art);
     smooth(p);
@@ -61,7 +63,8 @@ QImage handCursor() {
     return art.convertToFormat(QImage::Format_ARGB32);
 }
 
-QImage arrowCursor() {
+QImage arrowCursor()
+{
     QImage art = canvas(32, 32);
     QPainter p(&art);
     smooth(p);

@@ -15,7 +15,8 @@ namespace {
 const QColor kInk(0x3a, 0x1c, 0x0a);
 
 // A shaded disc with an outline, the ground of the three faces.
-void faceDisc(QPainter& p, const QColor& base, const QColor& rim) {
+void faceDisc(QPainter& p, const QColor& base, const QColor& rim)
+{
     softShadow(p, QRectF(3, 5, 37, 35), 0.45);
     const QRectF r(1.5, 1.5, 36, 36);
     QRadialGradient g(QPointF(14, 12), 28);
@@ -33,11 +34,13 @@ void faceDisc(QPainter& p, const QColor& base, const QColor& rim) {
     p.drawEllipse(QRectF(5, 4, 17, 11));
 }
 
-QImage faceFinish(QImage& art) {
+QImage faceFinish(QImage& art)
+{
     return flatten(art, kBlue, kBoard);
 }
 
-QPainterPath heartPath(const QRectF& r) {
+QPainterPath heartPath(const QRectF& r)
+{
     const double w = r.width(), h = r.height();
     const auto at = [&](double fx, double fy) { return QPointF(r.x() + w * fx, r.y() + h * fy); };
     QPainterPath path;
@@ -54,7 +57,8 @@ QPainterPath heartPath(const QRectF& r) {
 
 }  // namespace
 
-QImage smiley() {
+QImage smiley()
+{
     QImage art = canvas(41, 41);
     QPainter p(&art);
     smooth(p);
@@ -82,7 +86,8 @@ QImage smiley() {
     return faceFinish(art);
 }
 
-QImage worried() {
+QImage worried()
+{
     QImage art = canvas(41, 41);
     QPainter p(&art);
     smooth(p);
@@ -117,7 +122,8 @@ QImage worried() {
     return faceFinish(art);
 }
 
-QImage question() {
+QImage question()
+{
     QImage art = canvas(41, 41);
     QPainter p(&art);
     smooth(p);
@@ -146,7 +152,8 @@ QImage question() {
     return faceFinish(art);
 }
 
-QImage heart() {
+QImage heart()
+{
     QImage art = canvas(139, 119);
     QPainter p(&art);
     smooth(p);
@@ -190,7 +197,8 @@ QImage heart() {
     return flatten(art, kTan, kSand);
 }
 
-QImage skull() {
+QImage skull()
+{
     QImage art = canvas(85, 123);
     QPainter p(&art);
     smooth(p);

@@ -17,11 +17,13 @@ namespace {
 class Writer {
 public:
     void u8(int v) { data.append(char(v & 0xff)); }
-    void u16(int v) {
+    void u16(int v)
+    {
         u8(v);
         u8(v >> 8);
     }
-    void u32(quint32 v) {
+    void u32(quint32 v)
+    {
         u16(int(v & 0xffff));
         u16(int(v >> 16));
     }
@@ -30,11 +32,13 @@ public:
     QByteArray data;
 };
 
-int rowBytes(int width, int bits) {
+int rowBytes(int width, int bits)
+{
     return ((width * bits + 31) / 32) * 4;
 }
 
-void infoHeader(Writer& w, int width, int height, int bits, int paletteSize, int imageBytes) {
+void infoHeader(Writer& w, int width, int height, int bits, int paletteSize, int imageBytes)
+{
     w.u32(40);
     w.u32(quint32(width));
     w.u32(quint32(height));
@@ -48,7 +52,8 @@ void infoHeader(Writer& w, int width, int height, int bits, int paletteSize, int
     w.u32(0);
 }
 
-QByteArray pixels24(const QImage& image) {
+QByteArray pixels24(const QImage& image)
+{
     const QImage src = image.convertToFormat(QImage::Format_RGB32);
     Writer w;
     const int pad = rowBytes(src.width(), 24) - src.width() * 3;
@@ -65,7 +70,8 @@ QByteArray pixels24(const QImage& image) {
     return w.data;
 }
 
-QByteArray pixels8(const QImage& indexed) {
+QByteArray pixels8(const QImage& indexed)
+{
     Writer w;
     const int pad = rowBytes(indexed.width(), 8) - indexed.width();
     for (int y = indexed.height() - 1; y >= 0; --y) {
@@ -78,7 +84,8 @@ QByteArray pixels8(const QImage& indexed) {
     return w.data;
 }
 
-QByteArray palette(const QImage& indexed, int entries) {
+QByteArray palette(const QImage& indexed, int entries)
+{
     Writer w;
     for (int i = 0; i < entries; ++i) {
         const QRgb c = i < indexed.colorCount() ? indexed.color(i) : 0;
@@ -91,7 +98,8 @@ QByteArray palette(const QImage& indexed, int entries) {
 }
 
 // Rows of the 1-bit AND mask: 1 where the pixel is transparent.
-QByteArray andMask(const QImage& argb) {
+QByteArray andMask(const QImage& argb)
+{
     Writer w;
     const int stride = rowBytes(argb.width(), 1);
     for (int y = argb.height() - 1; y >= 0; --y) {
@@ -106,7 +114,8 @@ QByteArray andMask(const QImage& argb) {
 
 // The DIB of an icon or cursor image: header with doubled height, 256-entry palette, pixels,
 // AND mask.
-QByteArray iconDib(const QImage& argb) {
+QByteArray iconDib(const QImage& argb)
+{
     const QImage indexed = quantize(argb, 256);
     const QByteArray px = pixels8(indexed);
     const QByteArray mask = andMask(argb);
@@ -122,12 +131,14 @@ struct Box {
     std::vector<QRgb> colours;
 };
 
-int channel(QRgb c, int ch) {
+int channel(QRgb c, int ch)
+{
     return ch == 0 ? qRed(c) : ch == 1 ? qGreen(c) : qBlue(c);
 }
 
 // The channel with the widest range in `box` and that range.
-std::pair<int, int> widest(const Box& box) {
+std::pair<int, int> widest(const Box& box)
+{
     int best = 0, range = -1;
     for (int ch = 0; ch < 3; ++ch) {
         int lo = 255, hi = 0;
@@ -143,7 +154,8 @@ std::pair<int, int> widest(const Box& box) {
     return {best, range};
 }
 
-QRgb average(const Box& box) {
+QRgb average(const Box& box)
+{
     double r = 0, g = 0, b = 0;
     for (QRgb c : box.colours) {
         r += qRed(c);
@@ -156,7 +168,8 @@ QRgb average(const Box& box) {
 
 }  // namespace
 
-QByteArray png(const QImage& image) {
+QByteArray png(const QImage& image)
+{
     QByteArray out;
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
@@ -166,7 +179,8 @@ QByteArray png(const QImage& image) {
     return out;
 }
 
-QByteArray bmp24(const QImage& image) {
+QByteArray bmp24(const QImage& image)
+{
     const QByteArray px = pixels24(image);
     Writer w;
     w.data.append("BM", 2);
@@ -178,7 +192,8 @@ QByteArray bmp24(const QImage& image) {
     return w.data;
 }
 
-QByteArray bmp8(const QImage& image) {
+QByteArray bmp8(const QImage& image)
+{
     const int entries = image.colorCount();
     const QByteArray px = pixels8(image);
     Writer w;
@@ -193,7 +208,8 @@ QByteArray bmp8(const QImage& image) {
     return w.data;
 }
 
-QImage quantize(const QImage& image, int colours) {
+QImage quantize(const QImage& image, int colours)
+{
     const QImage src = image.convertToFormat(QImage::Format_ARGB32);
     std::vector<Box> boxes(1);
     for (int y = 0; y < src.height(); ++y)
@@ -259,7 +275,8 @@ QImage quantize(const QImage& image, int colours) {
     return out;
 }
 
-QImage iconAs8Bit(const QImage& image) {
+QImage iconAs8Bit(const QImage& image)
+{
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
     const QImage indexed = quantize(argb, 256);
     QImage out(argb.size(), QImage::Format_ARGB32);
@@ -272,7 +289,8 @@ QImage iconAs8Bit(const QImage& image) {
     return out;
 }
 
-QByteArray ico(const std::vector<IconImage>& images) {
+QByteArray ico(const std::vector<IconImage>& images)
+{
     std::vector<QByteArray> blobs;
     for (const IconImage& i : images)
         blobs.push_back(i.png ? png(i.image) : iconDib(i.image));
@@ -298,7 +316,8 @@ QByteArray ico(const std::vector<IconImage>& images) {
     return w.data;
 }
 
-QByteArray cur(const QImage& image, QPoint hotspot) {
+QByteArray cur(const QImage& image, QPoint hotspot)
+{
     const QByteArray dib = iconDib(image);
     Writer w;
     w.u16(0);
@@ -316,7 +335,8 @@ QByteArray cur(const QImage& image, QPoint hotspot) {
     return w.data;
 }
 
-QByteArray wav(const std::vector<double>& samples, int rate) {
+QByteArray wav(const std::vector<double>& samples, int rate)
+{
     const quint32 dataBytes = quint32(samples.size() * 2);
     Writer w;
     w.tag("RIFF");
@@ -337,7 +357,8 @@ QByteArray wav(const std::vector<double>& samples, int rate) {
     return w.data;
 }
 
-bool writeFile(const QString& dir, const QString& relative, const QByteArray& data) {
+bool writeFile(const QString& dir, const QString& relative, const QByteArray& data)
+{
     const QString path = dir + QLatin1Char('/') + relative;
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;

@@ -7,27 +7,31 @@
 
 namespace resgen {
 
-QImage canvas(int width, int height) {
+QImage canvas(int width, int height)
+{
     QImage img(width, height, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     return img;
 }
 
-QPainter& smooth(QPainter& p) {
+QPainter& smooth(QPainter& p)
+{
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setPen(Qt::NoPen);
     return p;
 }
 
-QRgb avoid(QRgb c, QRgb key) {
+QRgb avoid(QRgb c, QRgb key)
+{
     if ((c | 0xff000000u) != (key | 0xff000000u))
         return c;
     const int g = qGreen(c);
     return qRgb(qRed(c), g > 127 ? g - 1 : g + 1, qBlue(c));
 }
 
-QImage flatten(const QImage& art, QRgb key, QRgb ground, int minAlpha) {
+QImage flatten(const QImage& art, QRgb key, QRgb ground, int minAlpha)
+{
     const QImage src = art.convertToFormat(QImage::Format_ARGB32);
     QImage out(src.size(), QImage::Format_RGB32);
     for (int y = 0; y < src.height(); ++y)
@@ -46,7 +50,8 @@ QImage flatten(const QImage& art, QRgb key, QRgb ground, int minAlpha) {
     return out;
 }
 
-QColor mix(const QColor& a, const QColor& b, double t) {
+QColor mix(const QColor& a, const QColor& b, double t)
+{
     t = std::clamp(t, 0.0, 1.0);
     return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
                             float(a.greenF() + (b.greenF() - a.greenF()) * t),
@@ -54,17 +59,20 @@ QColor mix(const QColor& a, const QColor& b, double t) {
                             float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
-QColor lighter(const QColor& c, double t) {
+QColor lighter(const QColor& c, double t)
+{
     QColor white(255, 255, 255, c.alpha());
     return mix(c, white, t);
 }
 
-QColor darker(const QColor& c, double t) {
+QColor darker(const QColor& c, double t)
+{
     QColor black(0, 0, 0, c.alpha());
     return mix(c, black, t);
 }
 
-void glossyBall(QPainter& p, const QRectF& r, const QColor& base, double gloss) {
+void glossyBall(QPainter& p, const QRectF& r, const QColor& base, double gloss)
+{
     p.save();
     smooth(p);
     const QPointF c = r.center();
@@ -99,7 +107,8 @@ void glossyBall(QPainter& p, const QRectF& r, const QColor& base, double gloss) 
     p.restore();
 }
 
-void softShadow(QPainter& p, const QRectF& r, double strength) {
+void softShadow(QPainter& p, const QRectF& r, double strength)
+{
     p.save();
     smooth(p);
     p.translate(r.center());
@@ -115,7 +124,8 @@ void softShadow(QPainter& p, const QRectF& r, double strength) {
 }
 
 QImage shadePixels(int width, int height, int samples,
-                   const std::function<QColor(double, double)>& shade) {
+                   const std::function<QColor(double, double)>& shade)
+{
     QImage out(width, height, QImage::Format_ARGB32);
     const double n = double(samples * samples);
     for (int y = 0; y < height; ++y)
@@ -140,7 +150,8 @@ QImage shadePixels(int width, int height, int samples,
     return out;
 }
 
-bool insideRounded(double x, double y, double x0, double y0, double x1, double y1, double r) {
+bool insideRounded(double x, double y, double x0, double y0, double x1, double y1, double r)
+{
     if (x < x0 || x >= x1 || y < y0 || y >= y1)
         return false;
     const double cx = std::clamp(x, x0 + r, x1 - r);

@@ -19,7 +19,8 @@ struct Partial {
 // Adds a note from `start` seconds on, with a short attack and exponential decay per partial.
 void note(std::vector<double>& out, int rate, double start, double frequency,
           const std::vector<Partial>& partials, double level, double attack = 0.004,
-          double length = 10.0) {
+          double length = 10.0)
+{
     const int first = int(start * rate);
     for (int i = std::max(first, 0); i < int(out.size()); ++i) {
         const double t = double(i - first) / rate;
@@ -39,7 +40,8 @@ void note(std::vector<double>& out, int rate, double start, double frequency,
 
 // A noise burst through a one-pole low-pass filter; `seed` keeps it the same each run.
 void noise(std::vector<double>& out, int rate, double start, double decay, double level,
-           double cutoff, std::uint32_t seed) {
+           double cutoff, std::uint32_t seed)
+{
     const double a = 1.0 - std::exp(-2 * kPi * cutoff / rate);
     double y = 0;
     std::uint32_t state = seed;
@@ -56,7 +58,8 @@ void noise(std::vector<double>& out, int rate, double start, double decay, doubl
 // Raised-cosine fades at both ends so the sound starts and ends at rest, then the peak set to
 // `peak`.
 std::vector<double> finish(std::vector<double> s, int rate, double fadeIn, double fadeOut,
-                           double peak = 0.72) {
+                           double peak = 0.72)
+{
     const int in = std::max(1, int(fadeIn * rate)), outLen = std::max(1, int(fadeOut * rate));
     const int n = int(s.size());
     for (int i = 0; i < n; ++i) {
@@ -82,7 +85,8 @@ const std::vector<Partial> kBrass{{1, 1.0, 0.8}, {2, 0.7, 1.0},  {3, 0.45, 1.4},
 const std::vector<Partial> kBell{{0.5, 0.5, 2.2}, {1, 1.0, 3.0},    {1.19, 0.45, 3.6},
                                  {1.5, 0.3, 4.5}, {2.0, 0.35, 5.5}, {2.74, 0.15, 8}};
 
-std::vector<double> startJingle(int n, int rate) {
+std::vector<double> startJingle(int n, int rate)
+{
     std::vector<double> s(size_t(n), 0.0);
     const double notes[] = {523.25, 659.26, 783.99, 1046.50};
     for (int i = 0; i < 4; ++i)
@@ -90,14 +94,16 @@ std::vector<double> startJingle(int n, int rate) {
     return finish(s, rate, 0.003, 0.06);
 }
 
-std::vector<double> tick(int n, int rate) {
+std::vector<double> tick(int n, int rate)
+{
     std::vector<double> s(size_t(n), 0.0);
     note(s, rate, 0.0, 2100, {{1, 1.0, 110}, {1.8, 0.4, 160}}, 1.0, 0.0015);
     noise(s, rate, 0.0, 220, 0.5, 2500, 7);
     return finish(s, rate, 0.001, 0.012);
 }
 
-std::vector<double> stoneLanding(int n, int rate) {
+std::vector<double> stoneLanding(int n, int rate)
+{
     std::vector<double> s(size_t(n), 0.0);
     // A light scrape while the peg slides, then the click of it landing.
     noise(s, rate, 0.0, 18, 0.12, 1800, 11);
@@ -107,7 +113,8 @@ std::vector<double> stoneLanding(int n, int rate) {
     return finish(s, rate, 0.003, 0.04);
 }
 
-std::vector<double> blub(int n, int rate) {
+std::vector<double> blub(int n, int rate)
+{
     std::vector<double> s(size_t(n), 0.0);
     double phase = 0;
     for (int i = 0; i < n; ++i) {
@@ -119,7 +126,8 @@ std::vector<double> blub(int n, int rate) {
     return finish(s, rate, 0.002, 0.008);
 }
 
-std::vector<double> lidThud(int n, int rate) {
+std::vector<double> lidThud(int n, int rate)
+{
     std::vector<double> s(size_t(n), 0.0);
     double phase = 0;
     for (int i = 0; i < n; ++i) {
@@ -133,7 +141,8 @@ std::vector<double> lidThud(int n, int rate) {
     return finish(s, rate, 0.002, 0.05);
 }
 
-std::vector<double> fanfare(int n, int rate) {
+std::vector<double> fanfare(int n, int rate)
+{
     std::vector<double> s(size_t(n), 0.0);
     // Three short calls and a held chord.
     note(s, rate, 0.00, 392.00, kBrass, 0.7, 0.015, 0.12);
@@ -152,7 +161,8 @@ std::vector<double> fanfare(int n, int rate) {
     return finish(s, rate, 0.004, 0.25);
 }
 
-std::vector<double> bells(int n, int rate) {
+std::vector<double> bells(int n, int rate)
+{
     std::vector<double> s(size_t(n), 0.0);
     // Three strikes falling in pitch.
     note(s, rate, 0.00, 659.26, kBell, 0.8, 0.002);
@@ -163,7 +173,8 @@ std::vector<double> bells(int n, int rate) {
 
 }  // namespace
 
-const std::vector<Sound>& sounds() {
+const std::vector<Sound>& sounds()
+{
     static const std::vector<Sound> all{
         {"beg", 11025, 619, startJingle},  {"tst", 11025, 52, tick},
         {"stn", 22050, 171, stoneLanding}, {"blub", 22050, 57, blub},
@@ -173,7 +184,8 @@ const std::vector<Sound>& sounds() {
     return all;
 }
 
-std::vector<double> render(const Sound& s) {
+std::vector<double> render(const Sound& s)
+{
     const int samples = (s.milliseconds * s.rate + 500) / 1000;
     return s.make(samples, s.rate);
 }

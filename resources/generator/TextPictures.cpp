@@ -11,7 +11,8 @@ namespace resgen {
 
 namespace {
 
-QFont font(int pixelSize, bool bold) {
+QFont font(int pixelSize, bool bold)
+{
     QFont f(QStringLiteral("Liberation Sans"));
     f.setPixelSize(pixelSize);
     f.setBold(bold);
@@ -22,13 +23,15 @@ QFont font(int pixelSize, bool bold) {
 }
 
 // A small feedback dot at the start of a rules line.
-void legendDot(QPainter& p, QPointF centre, bool rightPlace) {
+void legendDot(QPainter& p, QPointF centre, bool rightPlace)
+{
     p.drawImage(centre - QPointF(8, 8), dotArt(rightPlace));
 }
 
 }  // namespace
 
-QImage rulesPicture() {
+QImage rulesPicture()
+{
     QImage img(428, 275, QImage::Format_RGB32);
     img.fill(QColor(0xf1, 0xea, 0xd1));
     QPainter p(&img);
@@ -72,7 +75,8 @@ QImage rulesPicture() {
     return img;
 }
 
-QImage noticePicture() {
+QImage noticePicture()
+{
     QImage img(395, 154, QImage::Format_RGB32);
     QPainter p(&img);
     p.fillRect(img.rect(), QBrush(parchmentTile().convertToFormat(QImage::Format_RGB32)));

@@ -33,11 +33,13 @@ private:
 // Value noise on a lattice of `cellsX` x `cellsY` cells over the tile, wrapping at its edges.
 class TileNoise {
 public:
-    TileNoise(int cellsX, int cellsY, Random& random) : cx_(cellsX), cy_(cellsY) {
+    TileNoise(int cellsX, int cellsY, Random& random) : cx_(cellsX), cy_(cellsY)
+    {
         for (int i = 0; i < cx_ * cy_; ++i)
             values_.push_back(random.next() * 2 - 1);
     }
-    double at(double x, double y) const {
+    double at(double x, double y) const
+    {
         const double gx = x / kTile * cx_, gy = y / kTile * cy_;
         const int ix = int(std::floor(gx)), iy = int(std::floor(gy));
         const double fx = smooth(gx - ix), fy = smooth(gy - iy);
@@ -48,7 +50,8 @@ public:
 
 private:
     static double smooth(double t) { return t * t * (3 - 2 * t); }
-    double value(int x, int y) const {
+    double value(int x, int y) const
+    {
         return values_[size_t(((y % cy_ + cy_) % cy_) * cx_ + (x % cx_ + cx_) % cx_)];
     }
     int cx_, cy_;
@@ -57,7 +60,8 @@ private:
 
 // Draws `path` nine times, shifted by whole tiles, so that strokes crossing an edge continue
 // on the opposite side.
-void drawWrapped(QPainter& p, const QPainterPath& path) {
+void drawWrapped(QPainter& p, const QPainterPath& path)
+{
     for (int dy = -kTile; dy <= kTile; dy += kTile)
         for (int dx = -kTile; dx <= kTile; dx += kTile)
             p.drawPath(path.translated(dx, dy));
@@ -65,7 +69,8 @@ void drawWrapped(QPainter& p, const QPainterPath& path) {
 
 }  // namespace
 
-QImage parchmentTile() {
+QImage parchmentTile()
+{
     Random random(0x51a7d);
     const std::vector<std::pair<TileNoise, double>> octaves = [&] {
         std::vector<std::pair<TileNoise, double>> o;
@@ -106,7 +111,8 @@ QImage parchmentTile() {
     return quantize(img, 34);
 }
 
-QImage grainTile() {
+QImage grainTile()
+{
     Random random(0x9a17);
     const TileNoise broad(4, 2, random), streaks(5, 50, random), fine(20, 100, random);
     QImage img(kTile, kTile, QImage::Format_RGB32);

@@ -20,7 +20,8 @@ namespace {
 
 constexpr const char* kFontDir = "/usr/share/fonts/truetype/liberation/";
 
-bool registerFonts() {
+bool registerFonts()
+{
     for (const char* file : {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf"})
         if (QFontDatabase::addApplicationFont(QString::fromLatin1(kFontDir) + QLatin1String(file)) <
             0) {
@@ -35,7 +36,8 @@ struct Picture {
     std::function<QImage()> make;
 };
 
-std::vector<Picture> pictures() {
+std::vector<Picture> pictures()
+{
     const auto mark = [](bool on) { return [on] { return optionMark(on); }; };
     const auto pegOf = [](int colour) { return [colour] { return peg(colour); }; };
     return {
@@ -87,7 +89,8 @@ std::vector<Picture> pictures() {
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
+int main(int argc, char* argv[])
+{
     // No window is shown; the offscreen platform needs no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

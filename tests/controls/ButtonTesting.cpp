@@ -7,7 +7,8 @@
 
 namespace button_testing {
 
-QApplication& app() {
+QApplication& app()
+{
     static int argc = 1;
     static char arg0[] = "controls_tests";
     static char* argv[] = {arg0, nullptr};
@@ -22,14 +23,16 @@ QApplication& app() {
     return *instance;
 }
 
-QFont narrow16() {
+QFont narrow16()
+{
     QFont f(QStringLiteral("Liberation Sans Narrow"));
     f.setPixelSize(16);
     f.setHintingPreference(QFont::PreferNoHinting);
     return f;
 }
 
-TXButtonProps jaProps() {
+TXButtonProps jaProps()
+{
     TXButtonProps p;
     p.Bounds = QRect(10, 10, 64, 25);
     p.Caption = QStringLiteral("&Ja");
@@ -45,20 +48,23 @@ TXButtonProps jaProps() {
     return p;
 }
 
-Screen::Screen() : window((app(), std::make_unique<QWidget>())) {
+Screen::Screen() : window((app(), std::make_unique<QWidget>()))
+{
     window->resize(300, 200);
 }
 
 Screen::~Screen() = default;
 
-TXButton* Screen::add(const TXButtonProps& props) {
+TXButton* Screen::add(const TXButtonProps& props)
+{
     auto* b = new TXButton(props, window.get());
     b->setFont(narrow16());
     b->setFontColor(QColor(128, 0, 0));
     return b;
 }
 
-void Screen::show() {
+void Screen::show()
+{
     // Keep the pointer off the new window, or it enters a button the moment it is shown.
     QCursor::setPos(QPoint(5000, 5000));
     window->show();
@@ -72,15 +78,18 @@ void Screen::show() {
     QTest::mouseMove(window.get(), beside);
 }
 
-QImage look(TXButton* b) {
+QImage look(TXButton* b)
+{
     return b->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-QRgb rgb(const TXArray& c) {
+QRgb rgb(const TXArray& c)
+{
     return qRgb(c[0], c[1], c[2]);
 }
 
-QRect inkBox(const QImage& img, int below) {
+QRect inkBox(const QImage& img, int below)
+{
     QRect box;
     for (int y = 3; y < img.height() - 3; ++y) {
         for (int x = 3; x < img.width() - 3; ++x) {

@@ -17,7 +17,8 @@ constexpr QRgb kBrownCaptureLight = qRgb(192, 160, 112);
 // What the "&Ja" button shows, read from a few pixels.
 enum class Seen { Rest, Capture, Pressed };
 
-Seen seen(TXButton* b) {
+Seen seen(TXButton* b)
+{
     const QImage img = look(b);
     if (img.pixel(30, 1) == kBrownCaptureLight) {
         return Seen::Capture;
@@ -30,7 +31,8 @@ Seen seen(TXButton* b) {
     return Seen::Rest;
 }
 
-const char* name(Seen s) {
+const char* name(Seen s)
+{
     return s == Seen::Rest ? "rest" : s == Seen::Capture ? "capture" : "pressed";
 }
 
@@ -39,7 +41,8 @@ const char* name(Seen s) {
 const QPoint kInside(30, 12);
 const QPoint kOutside(100, 12);
 
-TEST(XButtonInput, PressMoveOffMoveBackReleaseOutsideGivesNoClick) {
+TEST(XButtonInput, PressMoveOffMoveBackReleaseOutsideGivesNoClick)
+{
     Screen screen;
     TXButton* b = screen.add(jaProps());
     screen.show();
@@ -60,7 +63,8 @@ TEST(XButtonInput, PressMoveOffMoveBackReleaseOutsideGivesNoClick) {
     EXPECT_EQ(clicks.count(), 0);
 }
 
-TEST(XButtonInput, ReleaseOverTheButtonClicksAfterTheReleaseLook) {
+TEST(XButtonInput, ReleaseOverTheButtonClicksAfterTheReleaseLook)
+{
     Screen screen;
     TXButton* b = screen.add(jaProps());
     screen.show();
@@ -77,7 +81,8 @@ TEST(XButtonInput, ReleaseOverTheButtonClicksAfterTheReleaseLook) {
     EXPECT_SEEN(b, Seen::Rest);
 }
 
-TEST(XButtonInput, SpaceClicksWithoutAPressedLook) {
+TEST(XButtonInput, SpaceClicksWithoutAPressedLook)
+{
     Screen screen;
     TXButton* b = screen.add(jaProps());
     screen.show();
@@ -90,7 +95,8 @@ TEST(XButtonInput, SpaceClicksWithoutAPressedLook) {
     EXPECT_SEEN(b, Seen::Rest);
 }
 
-TEST(XButtonInput, AltLetterClicksAtOncePlainLetterDoesNot) {
+TEST(XButtonInput, AltLetterClicksAtOncePlainLetterDoesNot)
+{
     Screen screen;
     TXButton* ja = screen.add(jaProps());
     TXButtonProps p = jaProps();
@@ -113,7 +119,8 @@ TEST(XButtonInput, AltLetterClicksAtOncePlainLetterDoesNot) {
 
 // A window with the buttons "&Ja" (the default) and "&Nein" and a focusable non-button.
 struct Dialog {
-    Dialog() {
+    Dialog()
+    {
         ja = screen.add(jaProps());
         TXButtonProps p = jaProps();
         p.Caption = QStringLiteral("&Nein");
@@ -133,11 +140,13 @@ struct Dialog {
 };
 
 // Nein's focus frame shows whether Enter would press it (FocusFrame True, at rest).
-bool showsEnterMark(TXButton* b) {
+bool showsEnterMark(TXButton* b)
+{
     return look(b).pixel(1, 1) == qRgb(224, 192, 176);  // brown focus frame, light line
 }
 
-TEST(XButtonInput, EnterPressesTheFocusedButtonElseTheDefaultOne) {
+TEST(XButtonInput, EnterPressesTheFocusedButtonElseTheDefaultOne)
+{
     struct Case {
         const char* focus;
         bool neinDefault;
@@ -168,7 +177,8 @@ TEST(XButtonInput, EnterPressesTheFocusedButtonElseTheDefaultOne) {
     }
 }
 
-TEST(XButtonInput, EnterWithoutADefaultButtonPressesNothing) {
+TEST(XButtonInput, EnterWithoutADefaultButtonPressesNothing)
+{
     Dialog d;
     d.other->setFocus();
     QSignalSpy jaClicks(d.ja, &QPushButton::clicked);
@@ -178,7 +188,8 @@ TEST(XButtonInput, EnterWithoutADefaultButtonPressesNothing) {
     EXPECT_EQ(TXButton::enterTarget(d.screen.window.get()), nullptr);
 }
 
-TEST(XButtonInput, DisablingDuringAPressEndsIt) {
+TEST(XButtonInput, DisablingDuringAPressEndsIt)
+{
     Screen screen;
     TXButton* b = screen.add(jaProps());
     screen.show();

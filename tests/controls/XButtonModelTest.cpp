@@ -11,11 +11,13 @@ using namespace button_testing;
 namespace {
 
 // A platform colour value 0x00BBGGRR as the colour it stands for.
-QRgb fromTColor(unsigned v) {
+QRgb fromTColor(unsigned v)
+{
     return qRgb(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
 }
 
-TEST(XButtonModel, NewButtonHasTheConstructionDefaults) {
+TEST(XButtonModel, NewButtonHasTheConstructionDefaults)
+{
     app();
     TXButton b;
     EXPECT_EQ(b.size(), QSize(75, 25));
@@ -67,12 +69,14 @@ const ShadingCase kShadings[] = {
     {xbtnYellow, {216, 216, 153}, {120, 120, 57}, {57568, 2277568, 39321, 49344, 41120, 26214}},
 };
 
-std::array<QRgb, 6> framesOf(const TXButton& b) {
+std::array<QRgb, 6> framesOf(const TXButton& b)
+{
     const TXFrameColours f = b.frameColours();
     return {f.Rh, f.Rm, f.Rd, f.RCh, f.RCm, f.RCd};
 }
 
-std::array<QRgb, 6> expected(const std::array<unsigned, 6>& tcolors) {
+std::array<QRgb, 6> expected(const std::array<unsigned, 6>& tcolors)
+{
     std::array<QRgb, 6> out{};
     for (size_t i = 0; i < out.size(); ++i) {
         out[i] = fromTColor(tcolors[i]);
@@ -80,7 +84,8 @@ std::array<QRgb, 6> expected(const std::array<unsigned, 6>& tcolors) {
     return out;
 }
 
-TEST(XButtonModel, ShadingGivesGradientAndFrameColours) {
+TEST(XButtonModel, ShadingGivesGradientAndFrameColours)
+{
     app();
     const auto fixedSet = expected({15784120, 15515296, 15630953, 13627647, 7458556, 38885});
     for (const ShadingCase& c : kShadings) {
@@ -100,7 +105,8 @@ TEST(XButtonModel, ShadingGivesGradientAndFrameColours) {
     }
 }
 
-TEST(XButtonModel, ShadingOutsideTheRangeIsGray) {
+TEST(XButtonModel, ShadingOutsideTheRangeIsGray)
+{
     app();
     TXButton b;
     b.setStand(false);
@@ -113,7 +119,8 @@ TEST(XButtonModel, ShadingOutsideTheRangeIsGray) {
 // Counts the paints a widget receives.
 struct PaintCounter : QObject {
     int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
+    bool eventFilter(QObject*, QEvent* e) override
+    {
         if (e->type() == QEvent::Paint) {
             ++paints;
         }
@@ -121,7 +128,8 @@ struct PaintCounter : QObject {
     }
 };
 
-TEST(XButtonModel, SetterWithTheStoredValueDoesNothingAndANewValueRepaints) {
+TEST(XButtonModel, SetterWithTheStoredValueDoesNothingAndANewValueRepaints)
+{
     struct Setter {
         const char* name;
         std::function<void(TXButton&)> same, changed;
@@ -166,7 +174,8 @@ TEST(XButtonModel, SetterWithTheStoredValueDoesNothingAndANewValueRepaints) {
     }
 }
 
-TEST(XButtonModel, TurningExchangesWidthAndHeightAndTurnsTheFont) {
+TEST(XButtonModel, TurningExchangesWidthAndHeightAndTurnsTheFont)
+{
     app();
     TXButton b;
     b.setDirection(xbtnVertical);
@@ -177,7 +186,8 @@ TEST(XButtonModel, TurningExchangesWidthAndHeightAndTurnsTheFont) {
     EXPECT_EQ(b.canvasFontAngle(), 0);
 }
 
-TEST(XButtonModel, StoredKindKeepsTheStoredSize) {
+TEST(XButtonModel, StoredKindKeepsTheStoredSize)
+{
     app();
     TXButtonProps tall;
     tall.Bounds = QRect(0, 0, 25, 75);
@@ -193,7 +203,8 @@ TEST(XButtonModel, StoredKindKeepsTheStoredSize) {
     EXPECT_EQ(b.Kind(), xbtnVertical);
 }
 
-TEST(XButtonModel, StoredColourClearsParentColour) {
+TEST(XButtonModel, StoredColourClearsParentColour)
+{
     Screen screen;
     QPalette p = screen.window->palette();
     p.setColor(QPalette::Window, QColor(222, 198, 27));
@@ -210,7 +221,8 @@ TEST(XButtonModel, StoredColourClearsParentColour) {
     EXPECT_EQ(own->Color(), QColor(187, 103, 11));
 }
 
-TEST(XButtonModel, FontChangeReachesTheCanvasAndStaysTurned) {
+TEST(XButtonModel, FontChangeReachesTheCanvasAndStaysTurned)
+{
     app();
     TXButton b;
     b.setDirection(xbtnVertical);

@@ -12,7 +12,8 @@ namespace {
 constexpr QRgb kWhite = qRgb(255, 255, 255);
 constexpr QRgb kOutline = qRgb(72, 72, 72);
 
-TEST(XButtonGradient, LinesBetweenTheEndsRoundHalvesToEven) {
+TEST(XButtonGradient, LinesBetweenTheEndsRoundHalvesToEven)
+{
     struct Case {
         TXArray top, bottom;
         int line, n;
@@ -37,7 +38,8 @@ TEST(XButtonGradient, LinesBetweenTheEndsRoundHalvesToEven) {
     }
 }
 
-TEST(XButtonCaption, OnlyTheFirstAmpersandIsRemovedUnlessItIsLast) {
+TEST(XButtonCaption, OnlyTheFirstAmpersandIsRemovedUnlessItIsLast)
+{
     const std::pair<const char*, const char*> cases[] = {
         {"&Start", "Start"},  {"&Einstellungen", "Einstellungen"},
         {"Start&", "Start&"}, {"A&&B", "A&B"},
@@ -50,14 +52,16 @@ TEST(XButtonCaption, OnlyTheFirstAmpersandIsRemovedUnlessItIsLast) {
 }
 
 // Column x = 3 shows the bare gradient in rows `from`..`to` for these looks.
-void expectGradientColumn(const QImage& img, TXArray top, TXArray bottom, int from, int to) {
+void expectGradientColumn(const QImage& img, TXArray top, TXArray bottom, int from, int to)
+{
     const int n = img.height() - 1;
     for (int y = from; y <= to; ++y) {
         EXPECT_EQ(img.pixel(3, y), rgb(xbtnGradientColour(top, bottom, y, n))) << "row " << y;
     }
 }
 
-TEST(XButtonPaint, BrightBlueGradientAtHeight25) {
+TEST(XButtonPaint, BrightBlueGradientAtHeight25)
+{
     TXButtonProps p;
     p.Shading = xbtnBlue;
     Screen screen;
@@ -71,7 +75,8 @@ TEST(XButtonPaint, BrightBlueGradientAtHeight25) {
     EXPECT_EQ(img.pixel(3, 24), kOutline);
 }
 
-TEST(XButtonPaint, JaAtRestAndPressed) {
+TEST(XButtonPaint, JaAtRestAndPressed)
+{
     Screen screen;
     TXButton* b = screen.add(jaProps());
     screen.show();
@@ -94,7 +99,8 @@ TEST(XButtonPaint, JaAtRestAndPressed) {
     EXPECT_EQ(inkBox(pressed), ink.translated(1, 1));
 }
 
-TEST(XButtonPaint, CaptionStaysPutWhenPressedWithoutTextMoving) {
+TEST(XButtonPaint, CaptionStaysPutWhenPressedWithoutTextMoving)
+{
     TXButtonProps p = jaProps();
     p.TextMoving = false;
     Screen screen;
@@ -107,7 +113,8 @@ TEST(XButtonPaint, CaptionStaysPutWhenPressedWithoutTextMoving) {
     QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(30, 12));
 }
 
-TEST(XButtonPaint, DisabledIsGreyEngravedAndFramelessEvenUnderThePointer) {
+TEST(XButtonPaint, DisabledIsGreyEngravedAndFramelessEvenUnderThePointer)
+{
     TXButtonProps p = jaProps();
     p.Caption = QStringLiteral("&Start");
     p.Bounds = QRect(10, 10, 75, 25);
@@ -139,7 +146,8 @@ TEST(XButtonPaint, DisabledIsGreyEngravedAndFramelessEvenUnderThePointer) {
     EXPECT_GT(white, 3);
 }
 
-TEST(XButtonPaint, CornerSquaresShowColourWhereNothingCoversThem) {
+TEST(XButtonPaint, CornerSquaresShowColourWhereNothingCoversThem)
+{
     for (TXDirection kind : {xbtnHorizontal, xbtnVertical}) {
         SCOPED_TRACE(int(kind));
         TXButtonProps p = jaProps();
@@ -270,7 +278,8 @@ const DecorationCase kDecorations[] = {
       {{23, 73}, kColour}}},
 };
 
-TEST(XButtonPaint, DecorationLinesLieAtTheirCoordinates) {
+TEST(XButtonPaint, DecorationLinesLieAtTheirCoordinates)
+{
     for (const DecorationCase& c : kDecorations) {
         SCOPED_TRACE(std::string(c.name) + (c.kind == xbtnVertical ? " vertical" : ""));
         TXButtonProps p = jaProps();
@@ -308,7 +317,8 @@ TEST(XButtonPaint, DecorationLinesLieAtTheirCoordinates) {
     }
 }
 
-TEST(XButtonPaint, CaptionIsDrawnWithoutItsAmpersandAndUnderline) {
+TEST(XButtonPaint, CaptionIsDrawnWithoutItsAmpersandAndUnderline)
+{
     TXButtonProps p = jaProps();
     Screen screen;
     TXButton* withMark = screen.add(p);
@@ -319,7 +329,8 @@ TEST(XButtonPaint, CaptionIsDrawnWithoutItsAmpersandAndUnderline) {
     EXPECT_NE(look(withMark), look(screen.add(p)));
 }
 
-TEST(XButtonPaint, CaptionIsCentredAndReadsUpwardWhenVertical) {
+TEST(XButtonPaint, CaptionIsCentredAndReadsUpwardWhenVertical)
+{
     TXButtonProps p = jaProps();
     p.Caption = QStringLiteral("&Start");
     p.Bounds = QRect(0, 0, 75, 25);
@@ -356,7 +367,8 @@ TEST(XButtonPaint, CaptionIsCentredAndReadsUpwardWhenVertical) {
     EXPECT_GT(same, inked * 3 / 4);
 }
 
-TEST(XButtonPaint, FontColourSetAtRunTimeReachesTheCaption) {
+TEST(XButtonPaint, FontColourSetAtRunTimeReachesTheCaption)
+{
     Screen screen;
     TXButton* b = screen.add(jaProps());
     auto darkest = [](const QImage& img) {

@@ -13,13 +13,15 @@ namespace {
 // Every look, four times enlarged, one row per button, for sheet.png.
 std::vector<std::vector<QImage>> sheet;
 
-void save(const QDir& dir, const QString& name, TXButton* b) {
+void save(const QDir& dir, const QString& name, TXButton* b)
+{
     const QImage img = look(b);
     img.save(dir.filePath(name + QStringLiteral(".png")));
     sheet.back().push_back(img.scaled(img.size() * 4));
 }
 
-void saveSheet(const QDir& dir) {
+void saveSheet(const QDir& dir)
+{
     constexpr int gap = 8;
     int w = 0;
     int h = gap;
@@ -52,7 +54,8 @@ void saveSheet(const QDir& dir) {
 }
 
 // Saves NAME_rest, _hover, _pressed, _held_outside, _focus_frame and _disabled.
-void shoot(const QDir& dir, const QString& name, const TXButtonProps& p) {
+void shoot(const QDir& dir, const QString& name, const TXButtonProps& p)
+{
     sheet.emplace_back();
     Screen screen;
     TXButton* b = screen.add(p);
@@ -75,7 +78,8 @@ void shoot(const QDir& dir, const QString& name, const TXButtonProps& p) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     app();
     const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
     QDir().mkpath(dir.path());

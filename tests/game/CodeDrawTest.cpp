@@ -17,7 +17,10 @@ class SeededRandom final : public quorvex::RandomSource {
 public:
     explicit SeededRandom(unsigned seed) : engine_(seed) {}
     void reseed() override { ++reseeds; }
-    int below(int bound) override { return std::uniform_int_distribution<int>(0, bound - 1)(engine_); }
+    int below(int bound) override
+    {
+        return std::uniform_int_distribution<int>(0, bound - 1)(engine_);
+    }
     int reseeds = 0;
 
 private:
@@ -71,8 +74,9 @@ TEST(CodeDraw, LimitsHoldForEverySetting)
                 const auto n = counts(game.gitter[0]);
                 for (int c = 0; c < 8; ++c) {
                     ASSERT_LE(n[c], doppelt ? 2 : 1) << "acht " << acht;
-                    if (c >= acht)
+                    if (c >= acht) {
                         ASSERT_EQ(n[c], 0) << "acht " << acht;
+                    }
                 }
             }
         }

@@ -19,8 +19,8 @@ public:
     void prepareDots(Dot dot) override { current_ = dot == Dot::Green ? 'G' : 'Y'; }
     void paintDot(int row, int splt, int ys) override
     {
-        dots.push_back(std::string(1, current_) + std::to_string(splt) + "," +
-                       std::to_string(ys) + "@" + std::to_string(row));
+        dots.push_back(std::string(1, current_) + std::to_string(splt) + "," + std::to_string(ys) +
+                       "@" + std::to_string(row));
     }
     std::vector<std::string> dots;
 
@@ -58,32 +58,44 @@ TEST_P(ScoringTest, DotsAndSlots)
     EXPECT_EQ(painter.dots, p.dots) << p.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ScoringTest,
-    ::testing::Values(
-        // Each guess column is judged alone: the exactly matched rot still makes the
-        // second rot yellow.
-        ScoringCase{"worked example 1", {rot, blau, gelb, gruen}, {rot, rot, aqua, aqua},
-                    {"G0,0@1", "Y1,0@1"}},
-        ScoringCase{"worked example 2", {rot, blau, gelb, gruen}, {aqua, rot, rot, aqua},
-                    {"Y0,0@1", "Y1,0@1"}},
-        ScoringCase{"all green", {rot, aqua, blau, gelb}, {rot, aqua, blau, gelb},
-                    {"G0,0@1", "G1,0@1", "G0,20@1", "G1,20@1"}},
-        ScoringCase{"none", {rot, aqua, blau, gelb}, {gruen, lila, grau, braun}, {}},
-        ScoringCase{"four yellow", {rot, aqua, blau, gelb}, {aqua, blau, gelb, rot},
-                    {"Y0,0@1", "Y1,0@1", "Y0,20@1", "Y1,20@1"}},
-        // The green comes from the last column and still takes the first slot.
-        ScoringCase{"one green two yellow", {rot, aqua, blau, gelb}, {gruen, blau, aqua, gelb},
-                    {"G0,0@1", "Y1,0@1", "Y0,20@1"}},
-        ScoringCase{"three green one yellow", {rot, aqua, blau, gelb}, {rot, aqua, blau, rot},
-                    {"G0,0@1", "G1,0@1", "G0,20@1", "Y1,20@1"}}),
-    [](const auto& info) {
-        std::string n = info.param.name;
-        for (char& ch : n)
-            if (ch == ' ')
-                ch = '_';
-        return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Rows, ScoringTest,
+                         ::testing::Values(
+                             // Each guess column is judged alone: the exactly matched rot still
+                             // makes the second rot yellow.
+                             ScoringCase{"worked example 1",
+                                         {rot, blau, gelb, gruen},
+                                         {rot, rot, aqua, aqua},
+                                         {"G0,0@1", "Y1,0@1"}},
+                             ScoringCase{"worked example 2",
+                                         {rot, blau, gelb, gruen},
+                                         {aqua, rot, rot, aqua},
+                                         {"Y0,0@1", "Y1,0@1"}},
+                             ScoringCase{"all green",
+                                         {rot, aqua, blau, gelb},
+                                         {rot, aqua, blau, gelb},
+                                         {"G0,0@1", "G1,0@1", "G0,20@1", "G1,20@1"}},
+                             ScoringCase{
+                                 "none", {rot, aqua, blau, gelb}, {gruen, lila, grau, braun}, {}},
+                             ScoringCase{"four yellow",
+                                         {rot, aqua, blau, gelb},
+                                         {aqua, blau, gelb, rot},
+                                         {"Y0,0@1", "Y1,0@1", "Y0,20@1", "Y1,20@1"}},
+                             // The green comes from the last column and still takes the first slot.
+                             ScoringCase{"one green two yellow",
+                                         {rot, aqua, blau, gelb},
+                                         {gruen, blau, aqua, gelb},
+                                         {"G0,0@1", "Y1,0@1", "Y0,20@1"}},
+                             ScoringCase{"three green one yellow",
+                                         {rot, aqua, blau, gelb},
+                                         {rot, aqua, blau, rot},
+                                         {"G0,0@1", "G1,0@1", "G0,20@1", "Y1,20@1"}}),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& ch : n)
+                                 if (ch == ' ')
+                                     ch = '_';
+                             return n;
+                         });
 
 TEST(RowComparison, VerglNeedsEveryColumnInPlace)
 {

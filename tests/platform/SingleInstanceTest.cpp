@@ -57,7 +57,7 @@ TEST_F(SingleInstanceTest, SharedRuntimeFolderIsNotUsed)
     const QString folder = SingleInstance::runtimeFolder();
     EXPECT_NE(folder, runtime_.path());
     ASSERT_FALSE(folder.isEmpty());
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_EQ(st.st_uid, ::getuid());

@@ -29,11 +29,13 @@ struct Picture {
 };
 
 // For test names and messages.
-inline void PrintTo(const Picture& p, std::ostream* os) {
+inline void PrintTo(const Picture& p, std::ostream* os)
+{
     *os << (p.form ? p.form : "bitmap") << ' ' << p.name;
 }
 
-inline const std::vector<Picture>& pictures() {
+inline const std::vector<Picture>& pictures()
+{
     constexpr QRgb blue = 0xff0000ff, yellow = 0xffffff00, green = 0xff00ff00, white = 0xffffffff,
                    red = 0xffbd0000, chrome = 0xff663333;
     using D = Drawn;
@@ -86,14 +88,16 @@ inline const std::vector<Picture>& pictures() {
     return all;
 }
 
-inline QImage load(const Picture& p) {
+inline QImage load(const Picture& p)
+{
     return p.form
                ? quorvex::res::formPicture(QString::fromLatin1(p.form), QString::fromLatin1(p.name))
                : quorvex::res::bitmap(QString::fromLatin1(p.name));
 }
 
 // The picture as its control shows it: key colour left out where it has one.
-inline QImage shown(const Picture& p) {
+inline QImage shown(const Picture& p)
+{
     const QImage img = load(p);
     return p.drawn == Drawn::AutoKey || p.drawn == Drawn::WhiteKey
                ? quorvex::res::keyed(img, p.key)
@@ -101,7 +105,8 @@ inline QImage shown(const Picture& p) {
 }
 
 // Resource path of the raw file.
-inline QString filePath(const Picture& p) {
+inline QString filePath(const Picture& p)
+{
     return p.form ? QStringLiteral(":/pictures/%1/%2.bmp")
                         .arg(QString::fromLatin1(p.form).toLower(),
                              QString::fromLatin1(p.name).toLower())

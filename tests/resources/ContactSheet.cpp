@@ -11,7 +11,8 @@
 
 namespace {
 
-int scaleFor(const QImage& img) {
+int scaleFor(const QImage& img)
+{
     const int side = std::max(img.width(), img.height());
     return side <= 45 ? 3 : side <= 140 ? 2 : 1;
 }
@@ -21,7 +22,8 @@ struct Sheet {
     QBrush sand;
     int x = 10, y = 10, rowHeight = 0, width;
 
-    void place(const QString& label, const QImage& img, bool oneGround = false, int scale = 0) {
+    void place(const QString& label, const QImage& img, bool oneGround = false, int scale = 0)
+    {
         const int s = scale ? scale : scaleFor(img);
         const int w = img.width() * s, h = img.height() * s;
         const int cell = w + 12;
@@ -47,7 +49,8 @@ struct Sheet {
     }
 };
 
-QImage tiled(const QImage& tile) {
+QImage tiled(const QImage& tile)
+{
     QImage out(tile.width() * 3, tile.height() * 3, QImage::Format_RGB32);
     QPainter p(&out);
     p.fillRect(out.rect(), QBrush(tile));
@@ -56,7 +59,8 @@ QImage tiled(const QImage& tile) {
 
 // A piece of the board as the game paints it: the closed lid over the code row, a played row
 // with its dots, a won row with its glow rings and golden frame.
-QImage boardScene() {
+QImage boardScene()
+{
     using quorvex::res::bitmap;
     using quorvex::res::formPicture;
     using quorvex::res::keyed;
@@ -95,7 +99,8 @@ QImage boardScene() {
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
+int main(int argc, char* argv[])
+{
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

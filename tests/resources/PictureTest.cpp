@@ -19,32 +19,37 @@ using quorvex::res::bitmap;
 using quorvex::res::formPicture;
 using quorvex::res::keyed;
 
-QImage over(const QImage& ground, const QImage& picture, QPoint at = {0, 0}) {
+QImage over(const QImage& ground, const QImage& picture, QPoint at = {0, 0})
+{
     QImage out = ground.convertToFormat(QImage::Format_RGB32);
     QPainter p(&out);
     p.drawImage(at, picture);
     return out;
 }
 
-QImage filled(QSize size, QRgb colour) {
+QImage filled(QSize size, QRgb colour)
+{
     QImage img(size, QImage::Format_RGB32);
     img.fill(colour);
     return img;
 }
 
-QImage surface(QSize size) {
+QImage surface(QSize size)
+{
     QImage img(size, QImage::Format_RGB32);
     QPainter p(&img);
     p.fillRect(img.rect(), QBrush(bitmap(u"hig")));
     return img;
 }
 
-double luma(QRgb c) {
+double luma(QRgb c)
+{
     return 0.299 * qRed(c) + 0.587 * qGreen(c) + 0.114 * qBlue(c);
 }
 
 // Mean lightness of the pixels a keyed picture shows.
-double shownLuma(const QImage& keyedImage) {
+double shownLuma(const QImage& keyedImage)
+{
     double sum = 0;
     int n = 0;
     for (int y = 0; y < keyedImage.height(); ++y)
@@ -56,7 +61,8 @@ double shownLuma(const QImage& keyedImage) {
     return n ? sum / n : 0;
 }
 
-TEST(Lookup, IgnoresCase) {
+TEST(Lookup, IgnoresCase)
+{
     for (const char* name : {"beg", "Beg", "BEG"})
         EXPECT_EQ(quorvex::res::wave(QString::fromLatin1(name)), quorvex::res::wave(u"beg"));
     EXPECT_FALSE(quorvex::res::wave(u"beg").isEmpty());
@@ -67,14 +73,16 @@ TEST(Lookup, IgnoresCase) {
     EXPECT_EQ(quorvex::res::cursor(u"HAND").hotSpot(), QPoint(12, 1));
 }
 
-TEST(Lookup, MissingNamesGiveEmptyValues) {
+TEST(Lookup, MissingNamesGiveEmptyValues)
+{
     EXPECT_TRUE(bitmap(u"nothere").isNull());
     EXPECT_TRUE(quorvex::res::wave(u"nothere").isEmpty());
     EXPECT_TRUE(formPicture(u"Form9", u"smil").isNull());
 }
 
 // The row frame and the two end frames share one line; everything off the line is their key.
-TEST(RowFrames, ShareTheLineTwoPixelsInFromTheSides) {
+TEST(RowFrames, ShareTheLineTwoPixelsInFromTheSides)
+{
     const QImage ra = keyed(bitmap(u"ra"));
     for (const QImage& other :
          {keyed(formPicture(u"Form1", u"schluss")), keyed(formPicture(u"Form1", u"schlussf"))})
@@ -97,7 +105,8 @@ TEST(RowFrames, ShareTheLineTwoPixelsInFromTheSides) {
     EXPECT_EQ(formPicture(u"Form1", u"schlussf").pixel(118, 1), 0xfffa6969u);
 }
 
-TEST(RowFrames, DrawnOverTheBoardLeaveTheHolesVisible) {
+TEST(RowFrames, DrawnOverTheBoardLeaveTheHolesVisible)
+{
     // A code row as the board has it: four holes inside the frame.
     QImage board = filled({237, 49}, catalogue::kBoard);
     {
@@ -117,7 +126,8 @@ TEST(RowFrames, DrawnOverTheBoardLeaveTheHolesVisible) {
     EXPECT_GT(changed, 2 * (237 + 45));
 }
 
-TEST(Emblem, OnTheMaroonStripShowsBallAndFrameButNoWhiteSquare) {
+TEST(Emblem, OnTheMaroonStripShowsBallAndFrameButNoWhiteSquare)
+{
     const QImage strip =
         over(filled({32, 32}, catalogue::kMaroon), keyed(formPicture(u"Form1", u"sm"), 0xffffffff));
     for (int y = 0; y < 32; ++y)
@@ -131,7 +141,8 @@ TEST(Emblem, OnTheMaroonStripShowsBallAndFrameButNoWhiteSquare) {
     EXPECT_GT(qGreen(centre), qRed(centre) + 40) << "green ball";
 }
 
-TEST(OptionMarks, OverTheWindowSurfaceShowNoYellow) {
+TEST(OptionMarks, OverTheWindowSurfaceShowNoYellow)
+{
     for (const char* name : {"oben", "unten"}) {
         const QImage ground = surface({23, 23});
         const QImage shown = over(ground, keyed(bitmap(QString::fromLatin1(name))));
@@ -149,7 +160,8 @@ TEST(OptionMarks, OverTheWindowSurfaceShowNoYellow) {
 
 // Key-coloured pixels must not appear inside the artwork: every one is reached from the edge
 // (or, for the frames and rings, from their transparent middle) through key pixels.
-TEST(Transparency, NoKeyColouredIslandsInsideTheArtwork) {
+TEST(Transparency, NoKeyColouredIslandsInsideTheArtwork)
+{
     for (const catalogue::Picture& pic : catalogue::pictures()) {
         if (pic.drawn != catalogue::Drawn::AutoKey && pic.drawn != catalogue::Drawn::WhiteKey)
             continue;
@@ -188,7 +200,8 @@ TEST(Transparency, NoKeyColouredIslandsInsideTheArtwork) {
     }
 }
 
-TEST(Pegs, DifferInLightnessAndTheDotsInGrey) {
+TEST(Pegs, DifferInLightnessAndTheDotsInGrey)
+{
     const std::array<const char*, 8> pegs{"rot",   "aqua", "blau", "gelb",
                                           "gruen", "lila", "grau", "braun"};
     std::vector<double> light;
@@ -205,7 +218,8 @@ TEST(Pegs, DifferInLightnessAndTheDotsInGrey) {
 
 // A tile repeated shows no seam: the step across the tile edge is no larger than the usual
 // step between neighbouring pixels inside it.
-TEST(Textures, TileWithoutASeam) {
+TEST(Textures, TileWithoutASeam)
+{
     for (const char* name : {"hig", "hign"}) {
         const QImage t = bitmap(QString::fromLatin1(name)).convertToFormat(QImage::Format_RGB32);
         const int n = t.width();
@@ -224,7 +238,8 @@ TEST(Textures, TileWithoutASeam) {
     }
 }
 
-TEST(RulesPicture, CreamInsideADarkRedBorderWithDarkRedText) {
+TEST(RulesPicture, CreamInsideADarkRedBorderWithDarkRedText)
+{
     const QImage img = formPicture(u"Form1", u"Image1");
     for (QPoint at :
          {QPoint(0, 0), QPoint(1, 1), QPoint(427, 274), QPoint(426, 100), QPoint(200, 273)})
@@ -238,7 +253,8 @@ TEST(RulesPicture, CreamInsideADarkRedBorderWithDarkRedText) {
     EXPECT_GT(ink, 2000) << "text in the border colour";
 }
 
-TEST(Fonts, EmbeddedFilesAreTheLiberationFamilies) {
+TEST(Fonts, EmbeddedFilesAreTheLiberationFamilies)
+{
     const struct {
         const char* file;
         const char* family;

@@ -13,12 +13,14 @@
 
 namespace {
 
-QByteArray fileOf(const QString& path) {
+QByteArray fileOf(const QString& path)
+{
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-quint32 le(const QByteArray& d, int at, int bytes) {
+quint32 le(const QByteArray& d, int at, int bytes)
+{
     quint32 v = 0;
     for (int i = bytes - 1; i >= 0; --i)
         v = (v << 8) | quint8(d[at + i]);
@@ -27,7 +29,8 @@ quint32 le(const QByteArray& d, int at, int bytes) {
 
 class PictureFiles : public ::testing::TestWithParam<catalogue::Picture> {};
 
-TEST_P(PictureFiles, HaveTheirSizeFormatAndKey) {
+TEST_P(PictureFiles, HaveTheirSizeFormatAndKey)
+{
     const catalogue::Picture& p = GetParam();
     const QByteArray bmp = fileOf(catalogue::filePath(p));
     ASSERT_GE(bmp.size(), 54);
@@ -55,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(All, PictureFiles, ::testing::ValuesIn(catalogue::pictu
                                     "_" + info.param.name;
                          });
 
-TEST(BoardColour, IsTheTopLeftOfTheHoleAndTheGroundOfHolesAndRings) {
+TEST(BoardColour, IsTheTopLeftOfTheHoleAndTheGroundOfHolesAndRings)
+{
     EXPECT_EQ(quorvex::res::boardColour(), catalogue::kBoard);
     const auto corners = [](const QImage& img) {
         return std::vector<QPoint>{
@@ -69,13 +73,15 @@ TEST(BoardColour, IsTheTopLeftOfTheHoleAndTheGroundOfHolesAndRings) {
     EXPECT_EQ(quorvex::res::bitmap(u"gr").pixel(0, 24), catalogue::kBoard);
 }
 
-TEST(Emblem, KeyIsWhiteWhileItsBottomLeftIsGreen) {
+TEST(Emblem, KeyIsWhiteWhileItsBottomLeftIsGreen)
+{
     const QImage sm = quorvex::res::formPicture(u"Form1", u"sm");
     EXPECT_EQ(quorvex::res::autoKey(sm), 0xff58c44eu);
     EXPECT_EQ(sm.pixel(16, 2 + 1), 0xffffffffu) << "white ground inside the frame";
 }
 
-TEST(Lid, PenColourOfThePaletteRingsIsAtFiftyZero) {
+TEST(Lid, PenColourOfThePaletteRingsIsAtFiftyZero)
+{
     EXPECT_EQ(quorvex::res::formPicture(u"Form1", u"deckel").pixel(50, 0), qRgb(204, 171, 153));
 }
 
@@ -85,13 +91,15 @@ struct Wave {
     int samples;  // length in seconds times rate, rounded
 };
 
-void PrintTo(const Wave& w, std::ostream* os) {
+void PrintTo(const Wave& w, std::ostream* os)
+{
     *os << w.name;
 }
 
 class Sounds : public ::testing::TestWithParam<Wave> {};
 
-TEST_P(Sounds, AreMonoPcmWithOneFmtAndOneDataChunk) {
+TEST_P(Sounds, AreMonoPcmWithOneFmtAndOneDataChunk)
+{
     const Wave w = GetParam();
     const QByteArray d = quorvex::res::wave(QString::fromLatin1(w.name));
     ASSERT_GE(d.size(), 44);
@@ -144,13 +152,15 @@ struct CursorCase {
     QPoint hotspot;
 };
 
-void PrintTo(const CursorCase& c, std::ostream* os) {
+void PrintTo(const CursorCase& c, std::ostream* os)
+{
     *os << c.name;
 }
 
 class Cursors : public ::testing::TestWithParam<CursorCase> {};
 
-TEST_P(Cursors, Are32By32With256ColoursAndTheirHotspotOnTheTip) {
+TEST_P(Cursors, Are32By32With256ColoursAndTheirHotspotOnTheTip)
+{
     const CursorCase c = GetParam();
     const QByteArray d = fileOf(QStringLiteral(":/cursors/%1.cur").arg(QLatin1String(c.name)));
     ASSERT_GE(d.size(), 22 + 40);
@@ -174,7 +184,8 @@ INSTANTIATE_TEST_SUITE_P(All, Cursors,
                          ::testing::Values(CursorCase{"hand", {12, 1}}, CursorCase{"kurs", {5, 1}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MainIcon, HoldsA256PngAnd8BitImagesOf48_32_16) {
+TEST(MainIcon, HoldsA256PngAnd8BitImagesOf48_32_16)
+{
     const QByteArray d = fileOf(QStringLiteral(":/icons/mainicon.ico"));
     ASSERT_GE(d.size(), 6 + 4 * 16);
     EXPECT_EQ(le(d, 2, 2), 1u) << "icon file";

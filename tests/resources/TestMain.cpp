@@ -4,7 +4,8 @@
 
 #include <QGuiApplication>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");  // also when ctest only lists the tests
     QGuiApplication app(argc, argv);

@@ -10,7 +10,8 @@
 
 namespace {
 
-QString copyOf(const QTemporaryDir& dir, const QByteArray& data, const char* name) {
+QString copyOf(const QTemporaryDir& dir, const QByteArray& data, const char* name)
+{
     const QString path = dir.filePath(QLatin1String(name));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
@@ -18,16 +19,19 @@ QString copyOf(const QTemporaryDir& dir, const QByteArray& data, const char* nam
     return path;
 }
 
-QByteArray program() {
+QByteArray program()
+{
     QFile f(QStringLiteral(QUORVEX_PROGRAM));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-TEST(VersionBlock, TheProgramReadsAsVersion1_2) {
+TEST(VersionBlock, TheProgramReadsAsVersion1_2)
+{
     EXPECT_EQ(GetFileVersion1(QStringLiteral(QUORVEX_PROGRAM)), QStringLiteral("Version 1.2"));
 }
 
-TEST(VersionBlock, CarriesTheFixedPartAndTheStringTable) {
+TEST(VersionBlock, CarriesTheFixedPartAndTheStringTable)
+{
     const auto info = quorvex::version::read(QStringLiteral(QUORVEX_PROGRAM));
     ASSERT_TRUE(info);
     EXPECT_EQ((std::array{info->fileMajor, info->fileMinor, info->fileBuild, info->fileRevision}),
@@ -47,14 +51,19 @@ TEST(VersionBlock, CarriesTheFixedPartAndTheStringTable) {
         EXPECT_EQ(info->value(QLatin1String(key)), QLatin1String(value)) << key;
 }
 
-TEST(VersionBlock, FilesWithoutAReadableBlockGiveAnEmptyText) {
+TEST(VersionBlock, FilesWithoutAReadableBlockGiveAnEmptyText)
+{
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QByteArray exe = program();
     ASSERT_FALSE(exe.isEmpty());
 
     QByteArray damaged = exe;
-    const qsizetype at = damaged.indexOf(QByteArray(quorvex::version::kMagic, 8));
+    // The block is the magic followed by the fixed part's signature (the reader's own copy
+    // of the magic elsewhere in the file is followed by something else).
+    const QByteArray blockStart =
+        QByteArray(quorvex::version::kMagic, 8) + QByteArray::fromHex("bd04effe");
+    const qsizetype at = damaged.indexOf(blockStart);
     ASSERT_GE(at, 0);
     damaged[at + 8] = char(damaged[at + 8] ^ 0xff);  // the fixed part's signature
 

@@ -21,9 +21,9 @@ void answerLater(Answer answer, int after = 30)
     QTimer::singleShot(after, [answer] {
         ASSERT_TRUE(Form3->isVisible());
         switch (answer) {
-        case Answer::Yes: QTest::mouseClick(Form3->XButton1, Qt::LeftButton); break;
-        case Answer::No: QTest::mouseClick(Form3->XButton2, Qt::LeftButton); break;
-        case Answer::Escape: QTest::keyClick(Form3->XButton1, Qt::Key_Escape); break;
+            case Answer::Yes: QTest::mouseClick(Form3->XButton1, Qt::LeftButton); break;
+            case Answer::No: QTest::mouseClick(Form3->XButton2, Qt::LeftButton); break;
+            case Answer::Escape: QTest::keyClick(Form3->XButton1, Qt::Key_Escape); break;
         }
     });
 }

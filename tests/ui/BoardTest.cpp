@@ -87,7 +87,8 @@ TEST_P(BoardTest, StaticBoard)
     EXPECT_EQ(f.rot->pos(), QPoint(p.pegLeft, 309));
     EXPECT_EQ(f.aqua->pos(), QPoint(p.pegLeft + 33, 309));
     EXPECT_EQ(f.gelb->pos(), QPoint(p.pegLeft, 342));
-    EXPECT_EQ(f.blau->pos(), p.acht == 4 ? QPoint(p.pegLeft + 33, 342) : QPoint(p.pegLeft + 66, 309));
+    EXPECT_EQ(f.blau->pos(),
+              p.acht == 4 ? QPoint(p.pegLeft + 33, 342) : QPoint(p.pegLeft + 66, 309));
 
     // Moving parts.
     EXPECT_EQ(f.ziel, QPoint(93, 194));
@@ -102,17 +103,15 @@ TEST_P(BoardTest, StaticBoard)
     EXPECT_EQ(f.pfeil->y(), 194);
 }
 
-INSTANTIATE_TEST_SUITE_P(ColoursAndRows, BoardTest,
-                         ::testing::Values(BoardCase{8, 12, 385, 375, 519},
-                                           BoardCase{8, 11, 385, 375, 519},
-                                           BoardCase{6, 12, 400, 390, 499},
-                                           BoardCase{6, 11, 400, 390, 499},
-                                           BoardCase{4, 12, 417, 407, 482},
-                                           BoardCase{4, 11, 417, 407, 482}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.acht) + "colours_" +
-                                    std::to_string(info.param.letzte) + "rows";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    ColoursAndRows, BoardTest,
+    ::testing::Values(BoardCase{8, 12, 385, 375, 519}, BoardCase{8, 11, 385, 375, 519},
+                      BoardCase{6, 12, 400, 390, 499}, BoardCase{6, 11, 400, 390, 499},
+                      BoardCase{4, 12, 417, 407, 482}, BoardCase{4, 11, 417, 407, 482}),
+    [](const auto& info) {
+        return std::to_string(info.param.acht) + "colours_" + std::to_string(info.param.letzte) +
+               "rows";
+    });
 
 namespace {
 class FixedRandom final : public quorvex::RandomSource {

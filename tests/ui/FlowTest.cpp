@@ -108,9 +108,9 @@ TEST_F(GameTest, WonGame)
     // Each placed peg is painted into its hole.
     for (int x = 0; x < 4; ++x)
         EXPECT_TRUE(onBoard(f().pegs()[code()[x]]->picture(), 93 + 42 * x, 100 + 110, true));
-    const std::vector<QString> expected = {
-        "stn/async", "stn/async", "stn/async", "stn/async", "blub/sync",
-        "stn/async", "stn/async", "stn/async", "stn/async", "ende/async"};
+    const std::vector<QString> expected = {"stn/async", "stn/async", "stn/async", "stn/async",
+                                           "blub/sync", "stn/async", "stn/async", "stn/async",
+                                           "stn/async", "ende/async"};
     EXPECT_EQ(program.sound.calls, expected);
 }
 
@@ -127,7 +127,8 @@ TEST_P(LostGameTest, RingsAroundTheWrongPegsOfTheLastRow)
     const auto& p = GetParam();
     begin(6, false, p.letzte);
     for (int r = 1; r <= p.letzte; ++r) {
-        const Row guess = r == p.letzte ? wrongRow(p.keep) : wrongRow({r % 2 == 0, false, false, r % 3 == 0});
+        const Row guess =
+            r == p.letzte ? wrongRow(p.keep) : wrongRow({r % 2 == 0, false, false, r % 3 == 0});
         program.placeRow(guess);
         ASSERT_EQ(dotsOf(r), expectedDots(guess)) << "row " << r;
     }
@@ -155,7 +156,9 @@ TEST_P(LostGameTest, RingsAroundTheWrongPegsOfTheLastRow)
 INSTANTIATE_TEST_SUITE_P(Rows, LostGameTest,
                          ::testing::Values(LossCase{11, {true, false, true, false}},
                                            LossCase{12, {false, true, true, false}}),
-                         [](const auto& info) { return std::to_string(info.param.letzte) + "rows"; });
+                         [](const auto& info) {
+                             return std::to_string(info.param.letzte) + "rows";
+                         });
 
 // Without duplicates a colour goes after one use in the row, with them after two;
 // after the row all colours in play return.

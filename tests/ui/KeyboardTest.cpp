@@ -73,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(f.game.acht, 8);
                     EXPECT_EQ(f.Label6->caption(), "6");
                 }},
-        KeyCase{"4 on settings", State::Settings, '4', [](TForm1& f) { EXPECT_EQ(f.game.acht, 4); }},
+        KeyCase{"4 on settings", State::Settings, '4',
+                [](TForm1& f) { EXPECT_EQ(f.game.acht, 4); }},
         KeyCase{"6 again does nothing", State::Settings, '6',
                 [](TForm1& f) { EXPECT_EQ(f.game.acht, 6); }},
         KeyCase{"d on settings", State::Settings, 'd',
