@@ -60,17 +60,13 @@ int main(int argc, char* argv[])
     instance.listen();
 
     quorvex::SilentSound silence;
-    new TForm1(&silence);
+    createForms(&silence);
     Form1->setWindowTitle(quorvex::kMainCaption);
-    new TForm2;
-    new TForm3(Form1);
 
     Form1->show();
     const int rc = app.exec();
     instance.release();
 
-    delete Form3;
-    delete Form2;
-    delete Form1;
+    destroyForms();
     return rc;
 }

@@ -44,9 +44,8 @@ int main(int argc, char* argv[])
     const int rows = argc > 1 ? std::atoi(argv[1]) : 5;
 
     quorvex::SilentSound silence;
-    auto* form1 = new TForm1(&silence);
-    new TForm2;
-    new TForm3(form1);
+    createForms(&silence);
+    TForm1* form1 = Form1;
     form1->show();
     QTest::qWait(400);
     form1->game.letzte = 12;
@@ -70,8 +69,6 @@ int main(int argc, char* argv[])
     std::snprintf(label, sizeof label, "%d peg slides", 4 * std::min(rows, 11));
     report(label, double(wall.nsecsElapsed()) / 1e6, cpuMs() - cpu);
 
-    delete Form3;
-    delete Form2;
-    delete Form1;
+    destroyForms();
     return 0;
 }

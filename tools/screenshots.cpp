@@ -28,9 +28,8 @@ int main(int argc, char* argv[])
     QDir().mkpath(folder);
 
     quorvex::SilentSound silence;
-    auto* form1 = new TForm1(&silence);
-    new TForm2;
-    new TForm3(form1);
+    createForms(&silence);
+    TForm1* form1 = Form1;
     form1->show();
     QTest::qWait(400);
 
@@ -75,8 +74,6 @@ int main(int argc, char* argv[])
     }
     save(QStringLiteral("game-lost"));
 
-    delete Form3;
-    delete Form2;
-    delete Form1;
+    destroyForms();
     return 0;
 }

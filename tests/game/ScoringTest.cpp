@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/TestNames.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -89,13 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ScoringTest,
                                          {rot, aqua, blau, gelb},
                                          {rot, aqua, blau, rot},
                                          {"G0,0@1", "G1,0@1", "G0,20@1", "Y1,20@1"}}),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& ch : n)
-                                 if (ch == ' ')
-                                     ch = '_';
-                             return n;
-                         });
+                         [](const auto& info) { return testName(info.param.name); });
 
 TEST(RowComparison, VerglNeedsEveryColumnInPlace)
 {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/TestNames.h"
+
 #include <QTimer>
 
 #include <functional>
@@ -107,13 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Answer::No, false, "board"},
         AbortCase{"close yes", [] { Form1->close(); }, Answer::Yes, true, "closed"},
         AbortCase{"close escape", [] { Form1->close(); }, Answer::Escape, false, "board"}),
-    [](const auto& info) {
-        std::string n = info.param.name;
-        for (char& ch : n)
-            if (ch == ' ')
-                ch = '_';
-        return n;
-    });
+    [](const auto& info) { return testName(info.param.name); });
 
 TEST_F(AbortTest, DialogPlaceAndLook)
 {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/TestNames.h"
+
 #include <QTimer>
 
 #include <functional>
@@ -120,13 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                 }},
         KeyCase{"Esc closes", State::BoardReady, 27,
                 [](TForm1&) { EXPECT_TRUE(quorvex::wait::quitting()); }}),
-    [](const auto& info) {
-        std::string n = info.param.name;
-        for (char& ch : n)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return n;
-    });
+    [](const auto& info) { return testName(info.param.name); });
 
 // A setting change ticks without waiting; the same colour count again is silent.
 TEST(SettingsKeys, TickOnChangeOnly)

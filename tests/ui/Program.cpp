@@ -21,16 +21,14 @@ Program::Program()
 {
     app();
     quorvex::wait::setQuitting(false);
-    form1 = new TForm1(&sound);
-    new TForm2;
-    form3 = new TForm3(form1);
+    createForms(&sound);
+    form1 = Form1;
+    form3 = Form3;
 }
 
 Program::~Program()
 {
-    delete Form3;
-    delete Form2;
-    delete Form1;
+    destroyForms();
 }
 
 void Program::showAndSettle()
