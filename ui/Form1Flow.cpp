@@ -211,11 +211,18 @@ void TForm1::rutsch(TImage* Sender, QPoint wohin)
     const int thisGame = gameNumber_;
     const float stepw = slide::stepFor(wohin.x() - Sender->x());
     const float steps = slide::stepFor(wohin.y() - Sender->y());
+    // One horizontal step toward the left edge wt, one vertical step toward the top edge wt.
+    const auto seitel = [stepw](TImage* ig, int wt) {
+        ig->move(slide::next(ig->x(), wt, stepw), ig->y());
+    };
+    const auto seiteo = [steps](TImage* ig, int wt) {
+        ig->move(ig->x(), slide::next(ig->y(), wt, steps));
+    };
     Sender->raise();
     do {
         Sender->show();
-        Sender->move(slide::next(Sender->x(), wohin.x(), stepw),
-                     slide::next(Sender->y(), wohin.y(), steps));
+        seitel(Sender, wohin.x());
+        seiteo(Sender, wohin.y());
         wait::forMs(25);
         if (stale(thisGame)) {
             // The game ended while the peg was on its way: put it back, score nothing.

@@ -107,6 +107,11 @@ INSTANTIATE_TEST_SUITE_P(
                   Answer::Yes, true, "settings"},
         AbortCase{"settings no", [] { QTest::mouseClick(Form1->XButton2, Qt::LeftButton); },
                   Answer::No, false, "board"},
+        AbortCase{"settings escape", [] { QTest::mouseClick(Form1->XButton2, Qt::LeftButton); },
+                  Answer::Escape, false, "board"},
+        AbortCase{"game button escape", [] { QTest::mouseClick(Form1->XButton1, Qt::LeftButton); },
+                  Answer::Escape, false, "board"},
+        AbortCase{"close no", [] { Form1->close(); }, Answer::No, false, "board"},
         AbortCase{"close yes", [] { Form1->close(); }, Answer::Yes, true, "closed"},
         AbortCase{"close escape", [] { Form1->close(); }, Answer::Escape, false, "board"}),
     [](const auto& info) { return testName(info.param.name); });

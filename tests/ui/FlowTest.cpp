@@ -192,13 +192,18 @@ TEST_F(GameTest, PaletteRulesWithDuplicates)
         EXPECT_FALSE(peg->isHidden());
 }
 
-// Any mouse button releases a palette peg.
-TEST_F(GameTest, RightButtonPlacesAPeg)
+// Any mouse button releases a palette peg, and a peg takes the mouse over its whole
+// square, the left-out key-coloured corners included.
+TEST_F(GameTest, AnyButtonAnywhereOnThePegPlacesIt)
 {
     begin();
     QTest::mouseClick(f().lila, Qt::RightButton);
     EXPECT_EQ(f().game.spalte, 1);
     EXPECT_EQ(f().game.gitter[1][0], 5);
+    ASSERT_EQ(f().rot->picture().pixel(0, 0), f().rot->keyColor());
+    QTest::mouseClick(f().rot, Qt::LeftButton, {}, QPoint(0, 0));
+    EXPECT_EQ(f().game.spalte, 2);
+    EXPECT_EQ(f().game.gitter[1][1], 0);
 }
 
 TEST(SlideSteps, StepsForDistances)
