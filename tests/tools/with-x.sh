@@ -36,6 +36,9 @@ fi
 export DISPLAY=":$num"
 unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
+# The tests compare window names in UTF-8 (bash's $'\u...' and xprop's output follow the
+# locale); a machine without a locale set runs in plain ASCII, so fall back to C.UTF-8.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 
 openbox --sm-disable >"$work/wm.log" 2>&1 &
 wm=$!
