@@ -21,7 +21,7 @@ cleanup_sandbox() {
 }
 trap cleanup_sandbox EXIT
 
-caption=$'Quorvex \u00a0 '
+caption=$'Quorvex \302\240 '  # space, no-break space (UTF-8 bytes), space
 
 # Windows (ids) whose _NET_WM_NAME is exactly the main caption.
 main_windows() {
