@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace quorvex {
+
+// A settings file in the Windows INI format, read and written by the rules of the Windows
+// private-profile functions:
+// - "[name]" opens a section; "key=value" lines belong to the section above them; lines
+//   starting with ';' or '#' are comments.
+// - Section and key names compare without regard to ASCII case; the first matching section
+//   and, inside it, the first matching key count.
+// - Blanks around names and values are dropped; a value in double quotes loses the quotes.
+//
+// The file is loaded once by the constructor and kept as its lines. Writes change those lines
+// in place, so everything else in the file (other sections and keys, comments, blank lines,
+// their order and their bytes) survives; save() puts the lines back in one atomic step.
+//
+// Names are ASCII text without line breaks, without ']' in a section name, without '=' in a
+// key name, and without blanks at either end; a read with any other name gives the default
+// and a write with it is dropped, so no name can add or split lines.
+class IniFile {
+public:
+    // What is read from the file at most; a larger file is treated as missing.
+    static constexpr qint64 kMaxSize = 1024 * 1024;
+
+    // Loads `path` if it is a regular file of at most kMaxSize bytes. A missing file, one
+    // that cannot be read, a directory or other special file in its place, or a file that is
+    // too large all read as empty.
+    explicit IniFile(const QString& path);
+
+    // The value as a 32-bit integer: decimal with an optional sign, or hexadecimal after "$",
+    // "0x" or "0X" (the sign, if any, comes first). A missing key, an empty value, a value
+    // that is not wholly a number and a number outside the range of int give `def`.
+    int readInteger(const QString& section, const QString& key, int def) const;
+    // readInteger with `def` as 0 or 1; any value other than 0 is true.
+    bool readBool(const QString& section, const QString& key, bool def) const;
+
+    // Replaces the value of the first matching key in place. A key that is missing is added
+    // after the last key line of the first matching section; a section that is missing is
+    // added at the end of the file, holding the key.
+    void writeInteger(const QString& section, const QString& key, int value);
+    // Writes "1" for true and "0" for false.
+    void writeBool(const QString& section, const QString& key, bool value);
+
+    // Writes all lines, each ended by CR LF, creating the parent folder if needed. The file
+    // is replaced in one step: after a failure the old file is still there as it was, and no
+    // part of the new one is left. A file that is there but was not loaded (unreadable, too
+    // large, not a regular file) is never replaced. Returns whether the file was written.
+    bool save();
+
+private:
+    QByteArray* valueLine(const QByteArray& section, const QByteArray& key);
+    const QByteArray* valueLine(const QByteArray& section, const QByteArray& key) const;
+    void writeValue(const QString& section, const QString& key, const QByteArray& value);
+
+    QString path_;
+    QByteArray bom_;  // a UTF-8 byte order mark the file began with, written back as it was
+    QList<QByteArray> lines_;
+    bool keepFile_ = false;  // a file is there that could not be loaded
+};
+
+}  // namespace quorvex

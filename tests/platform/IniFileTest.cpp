@@ -1,0 +1,409 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <climits>
+#include <csignal>
+#include <optional>
+#include <string>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "platform/IniFile.h"
+#include "support/TestNames.h"
+
+using quorvex::IniFile;
+
+namespace {
+
+const QString kSetup = QStringLiteral("Setup");
+const QByteArray kDefaultFile = "[Setup]\r\nzln=12\r\nacht=6\r\ndopp=0\r\nton=1\r\n";
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void put(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// A private folder with the settings file's name in it.
+struct Folder {
+    Folder() { EXPECT_TRUE(dir.isValid()); }
+    QString ini() const { return dir.filePath(QStringLiteral("Qvrx_Stg.ini")); }
+    // The settings file with `bytes` in it.
+    QString holding(const QByteArray& bytes) const
+    {
+        put(ini(), bytes);
+        return ini();
+    }
+    QStringList entries() const
+    {
+        return QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+    QTemporaryDir dir;
+};
+
+struct Settings {
+    int zln;
+    int acht;
+    bool dopp;
+    bool ton;
+};
+
+// The reads and writes of the main window, with its defaults and in its order.
+Settings readSettings(const IniFile& ini)
+{
+    return {ini.readInteger(kSetup, QStringLiteral("zln"), 12),
+            ini.readInteger(kSetup, QStringLiteral("acht"), 6),
+            ini.readBool(kSetup, QStringLiteral("dopp"), false),
+            ini.readBool(kSetup, QStringLiteral("ton"), true)};
+}
+
+void writeSettings(IniFile& ini, const Settings& s)
+{
+    ini.writeInteger(kSetup, QStringLiteral("zln"), s.zln);
+    ini.writeInteger(kSetup, QStringLiteral("acht"), s.acht);
+    ini.writeBool(kSetup, QStringLiteral("dopp"), s.dopp);
+    ini.writeBool(kSetup, QStringLiteral("ton"), s.ton);
+}
+
+void expectDefaults(const IniFile& ini)
+{
+    const Settings s = readSettings(ini);
+    EXPECT_EQ(s.zln, 12);
+    EXPECT_EQ(s.acht, 6);
+    EXPECT_FALSE(s.dopp);
+    EXPECT_TRUE(s.ton);
+}
+
+// --- value text to integer ---------------------------------------------------------------
+
+struct NumberCase {
+    const char* name;
+    const char* text;             // what follows "v=" on the line
+    std::optional<int> expected;  // nullopt: the default
+};
+
+class IniNumberTest : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(IniNumberTest, ValueTextAsInteger)
+{
+    constexpr int kDefault = 4242;
+    const auto& p = GetParam();
+    Folder folder;
+    IniFile ini(folder.holding(QByteArray("[Setup]\r\nv=") + p.text + "\r\n"));
+    EXPECT_EQ(ini.readInteger(kSetup, QStringLiteral("v"), kDefault),
+              p.expected.value_or(kDefault));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, IniNumberTest,
+    ::testing::Values(
+        NumberCase{"decimal", "12", 12}, NumberCase{"zero", "0", 0},
+        NumberCase{"leading_zeros_stay_decimal", "010", 10}, NumberCase{"negative", "-5", -5},
+        NumberCase{"plus_sign", "+7", 7}, NumberCase{"dollar_hex", "$1F", 31},
+        NumberCase{"dollar_hex_lower", "$1f", 31}, NumberCase{"0x_lower", "0x1f", 31},
+        NumberCase{"0X_upper", "0X1F", 31}, NumberCase{"negative_hex", "-$10", -16},
+        NumberCase{"blanks_around", "  12  ", 12}, NumberCase{"tabs_around", "\t12\t", 12},
+        NumberCase{"quoted", "\"12\"", 12}, NumberCase{"quoted_hex", "\"$1F\"", 31},
+        NumberCase{"int_max", "2147483647", INT_MAX}, NumberCase{"int_min", "-2147483648", INT_MIN},
+        NumberCase{"hex_int_max", "0x7FFFFFFF", INT_MAX}, NumberCase{"empty", "", std::nullopt},
+        NumberCase{"blanks_only", "   ", std::nullopt}, NumberCase{"word", "ja", std::nullopt},
+        NumberCase{"trailing_letters", "12abc", std::nullopt},
+        NumberCase{"inner_blank", "1 2", std::nullopt},
+        NumberCase{"inline_comment", "12 ; rows", std::nullopt},
+        NumberCase{"fraction", "12.5", std::nullopt}, NumberCase{"exponent", "1e3", std::nullopt},
+        NumberCase{"sign_only", "-", std::nullopt}, NumberCase{"double_sign", "--1", std::nullopt},
+        NumberCase{"blank_after_sign", "- 1", std::nullopt},
+        NumberCase{"dollar_only", "$", std::nullopt}, NumberCase{"0x_only", "0x", std::nullopt},
+        NumberCase{"hex_letters_without_prefix", "1F", std::nullopt},
+        NumberCase{"bad_hex_digit", "$1G", std::nullopt},
+        NumberCase{"too_large", "99999999999", std::nullopt},
+        NumberCase{"one_above_int_max", "2147483648", std::nullopt},
+        NumberCase{"one_below_int_min", "-2147483649", std::nullopt},
+        NumberCase{"hex_above_int_max", "$80000000", std::nullopt},
+        NumberCase{"many_digits", "000000000000000000000000000012", 12},
+        NumberCase{"quote_unmatched", "\"12", std::nullopt},
+        NumberCase{"quotes_only", "\"\"", std::nullopt}),
+    [](const auto& info) { return testName(info.param.name); });
+
+// --- finding section and key ---------------------------------------------------------------
+
+struct LookupCase {
+    const char* name;
+    const char* file;
+    int expected;  // of "zln" in "Setup", default 12
+};
+
+class IniLookupTest : public ::testing::TestWithParam<LookupCase> {};
+
+TEST_P(IniLookupTest, FindsTheKeyByTheFileRules)
+{
+    const auto& p = GetParam();
+    Folder folder;
+    IniFile ini(folder.holding(p.file));
+    EXPECT_EQ(ini.readInteger(kSetup, QStringLiteral("zln"), 12), p.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, IniLookupTest,
+    ::testing::Values(
+        LookupCase{"crlf", "[Setup]\r\nacht=8\r\nzln=11\r\n", 11},
+        LookupCase{"lf_only", "[Setup]\nacht=8\nzln=11\n", 11},
+        LookupCase{"last_line_without_newline", "[Setup]\r\nzln=11", 11},
+        LookupCase{"utf8_bom", "\xEF\xBB\xBF[Setup]\r\nzln=11\r\n", 11},
+        LookupCase{"section_other_case", "[sETUP]\r\nzln=11\r\n", 11},
+        LookupCase{"key_other_case", "[Setup]\r\nZLN=11\r\n", 11},
+        LookupCase{"blanks_around_names", "  [ Setup ]  \r\n\t zln \t=  11 \r\n", 11},
+        LookupCase{"text_after_header", "[Setup] ; by hand [2]\r\nzln=11\r\n", 11},
+        LookupCase{"first_section_wins", "[Setup]\r\nzln=11\r\n[setup]\r\nzln=9\r\n", 11},
+        LookupCase{"only_first_section_searched", "[Setup]\r\nacht=4\r\n[Setup]\r\nzln=11\r\n", 12},
+        LookupCase{"first_key_wins", "[Setup]\r\nzln=11\r\nZln=9\r\n", 11},
+        LookupCase{"key_of_other_section", "[Other]\r\nzln=11\r\n[Setup]\r\nacht=4\r\n", 12},
+        LookupCase{"key_before_any_section", "zln=11\r\n[Setup]\r\n", 12},
+        LookupCase{"key_after_section_ended", "[Setup]\r\n[Next]\r\nzln=11\r\n", 12},
+        LookupCase{"commented_keys", "[Setup]\r\n;zln=11\r\n  # zln=10\r\n", 12},
+        LookupCase{"line_without_equals", "[Setup]\r\nzln\r\nzln=11\r\n", 11},
+        LookupCase{"longer_and_shorter_keys", "[Setup]\r\nzlnx=11\r\nzl=10\r\n", 12},
+        LookupCase{"longer_section_name", "[Setup2]\r\nzln=11\r\n", 12},
+        LookupCase{"empty_file", "", 12}),
+    [](const auto& info) { return testName(info.param.name); });
+
+// --- the settings as the main window reads them ----------------------------------------------
+
+// Values the settings screen has to cope with: the reader hands them over unchanged (the
+// caller maps a colour count of 5 to 6), Booleans are numbers, words and empty values are
+// defaults.
+TEST(IniFileSettings, HandEditedValues)
+{
+    struct Case {
+        const char* file;
+        Settings expected;
+    };
+    const Case cases[] = {
+        {"[Setup]\r\nzln=11\r\nacht=5\r\ndopp=2\r\nton=\r\n", {11, 5, true, true}},
+        {"[Setup]\r\nzln=12\r\nacht=8\r\ndopp=ja\r\nton=0\r\n", {12, 8, false, false}},
+        {"[Setup]\r\nzln=$B\r\nacht=4\r\ndopp=-1\r\nton=ja\r\n", {11, 4, true, true}},
+        {"[Setup]\r\nzln=0x0C\r\nacht=\"8\"\r\ndopp=0\r\nton=$0\r\n", {12, 8, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Folder folder;
+        const Settings s = readSettings(IniFile(folder.holding(c.file)));
+        EXPECT_EQ(s.zln, c.expected.zln);
+        EXPECT_EQ(s.acht, c.expected.acht);
+        EXPECT_EQ(s.dopp, c.expected.dopp);
+        EXPECT_EQ(s.ton, c.expected.ton);
+    }
+}
+
+// First start: no file, defaults read; the file is made on save, folder included, and holds
+// exactly the four lines.
+TEST(IniFileSettings, FirstStartCreatesFolderAndDefaultFile)
+{
+    Folder folder;
+    const QString path = folder.dir.filePath(QStringLiteral("home/Documents/Qvrx_Stg.ini"));
+    IniFile ini(path);
+    expectDefaults(ini);
+    writeSettings(ini, {12, 6, false, true});
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(contents(path), kDefaultFile);
+}
+
+// What is written is read back by the next start; rewriting a key keeps one line for it.
+TEST(IniFileSettings, WrittenValuesReadBack)
+{
+    Folder folder;
+    {
+        IniFile ini(folder.ini());
+        writeSettings(ini, {12, 6, false, true});
+        writeSettings(ini, {11, 8, true, false});
+        ini.writeInteger(kSetup, QStringLiteral("low"), INT_MIN);
+        ASSERT_TRUE(ini.save());
+    }
+    EXPECT_EQ(contents(folder.ini()),
+              "[Setup]\r\nzln=11\r\nacht=8\r\ndopp=1\r\nton=0\r\nlow=-2147483648\r\n");
+    const IniFile ini(folder.ini());
+    const Settings s = readSettings(ini);
+    EXPECT_EQ(s.zln, 11);
+    EXPECT_EQ(s.acht, 8);
+    EXPECT_TRUE(s.dopp);
+    EXPECT_FALSE(s.ton);
+    EXPECT_EQ(ini.readInteger(kSetup, QStringLiteral("low"), 0), INT_MIN);
+}
+
+// --- writing in place ------------------------------------------------------------------------
+
+struct WriteCase {
+    const char* name;
+    const char* before;
+    const char* after;  // once the default settings are written and saved
+};
+
+class IniWriteTest : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(IniWriteTest, KeepsEverythingElse)
+{
+    const auto& p = GetParam();
+    Folder folder;
+    IniFile ini(folder.holding(p.before));
+    writeSettings(ini, {12, 6, false, true});
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(contents(folder.ini()), QByteArray(p.after));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, IniWriteTest,
+    ::testing::Values(
+        WriteCase{"empty_file", "", kDefaultFile.constData()},
+        WriteCase{"values_replaced_in_place_rest_kept",
+                  "; Quorvex\n\n[Other]\nzln=3\n\n[setup]\n  ZLN = 11\n; colours\nAcht=8\n"
+                  "extra=x\ndopp=\"1\"\nton=0\n\n[Last]\nk=v",
+                  "; Quorvex\r\n\r\n[Other]\r\nzln=3\r\n\r\n[setup]\r\n  ZLN =12\r\n; colours\r\n"
+                  "Acht=6\r\nextra=x\r\ndopp=0\r\nton=1\r\n\r\n[Last]\r\nk=v\r\n"},
+        WriteCase{"missing_keys_follow_the_last_key",
+                  "[Setup]\r\nzln=11\r\n; end of setup\r\n\r\n[Other]\r\na=1\r\n",
+                  "[Setup]\r\nzln=12\r\nacht=6\r\ndopp=0\r\nton=1\r\n; end of setup\r\n\r\n"
+                  "[Other]\r\na=1\r\n"},
+        WriteCase{"section_without_keys", "[Setup]\r\n\r\n[Other]\r\na=1\r\n",
+                  "[Setup]\r\nzln=12\r\nacht=6\r\ndopp=0\r\nton=1\r\n\r\n[Other]\r\na=1\r\n"},
+        WriteCase{"missing_section_goes_last", "[Other]\r\na=1",
+                  "[Other]\r\na=1\r\n[Setup]\r\nzln=12\r\nacht=6\r\ndopp=0\r\nton=1\r\n"},
+        WriteCase{"only_first_of_two_sections", "[Setup]\r\nzln=11\r\n[Setup]\r\nacht=8\r\n",
+                  "[Setup]\r\nzln=12\r\nacht=6\r\ndopp=0\r\nton=1\r\n[Setup]\r\nacht=8\r\n"},
+        WriteCase{"bom_and_foreign_bytes_kept",
+                  "\xEF\xBB\xBF[Setup]\r\nname=J\xF6rg \xC3\xA4\x01\r\nzln=11\r\n",
+                  "\xEF\xBB\xBF[Setup]\r\nname=J\xF6rg \xC3\xA4\x01\r\nzln=12\r\nacht=6\r\n"
+                  "dopp=0\r\nton=1\r\n"}),
+    [](const auto& info) { return testName(info.param.name); });
+
+// Names that would break lines or read as another line are not written.
+TEST(IniFileWrite, NamesThatWouldChangeTheLayoutAreDropped)
+{
+    Folder folder;
+    const QByteArray before = "[Setup]\r\nzln=11\r\n";
+    IniFile ini(folder.holding(before));
+    ini.writeInteger(kSetup, QStringLiteral("x=1\r\n[Evil]\r\ny"), 1);
+    ini.writeInteger(QStringLiteral("Setup]\r\nevil=1\r\n[x"), QStringLiteral("a"), 1);
+    ini.writeInteger(kSetup, QStringLiteral("a=b"), 1);
+    ini.writeInteger(kSetup, QStringLiteral("[Evil]"), 1);
+    ini.writeInteger(kSetup, QStringLiteral(";zln"), 1);
+    ini.writeInteger(kSetup, QStringLiteral(" zln"), 1);
+    ini.writeInteger(kSetup, QString(), 1);
+    ini.writeBool(QString(), QStringLiteral("a"), true);
+    ini.writeBool(kSetup, QStringLiteral("z\u00E4hler"), true);
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(contents(folder.ini()), before);
+}
+
+// --- failures --------------------------------------------------------------------------------
+
+// The documents folder cannot be made because a file has its name: no success is claimed and
+// nothing is left behind. (Permissions would not stop a test run as root; this does.)
+TEST(IniFileFailure, ParentIsAFile)
+{
+    Folder folder;
+    const QString documents = folder.dir.filePath(QStringLiteral("Documents"));
+    put(documents, "not a folder");
+    IniFile ini(documents + QStringLiteral("/Qvrx_Stg.ini"));
+    expectDefaults(ini);
+    writeSettings(ini, {11, 8, true, false});
+    EXPECT_FALSE(ini.save());
+    EXPECT_EQ(contents(documents), "not a folder");
+    EXPECT_EQ(folder.entries(), QStringList{QStringLiteral("Documents")});
+}
+
+// A write that fails part-way (here: the file size limit) leaves the old file as it was and
+// no temporary file beside it.
+TEST(IniFileFailure, FailedWriteKeepsTheOldFile)
+{
+    Folder folder;
+    const QByteArray before = "[Setup]\r\nzln=11\r\n";
+    IniFile ini(folder.holding(before));
+    writeSettings(ini, {12, 6, false, true});
+    ini.writeInteger(kSetup, QStringLiteral("padding"), INT_MAX);
+
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 16;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = ini.save();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(contents(folder.ini()), before);
+    EXPECT_EQ(folder.entries(), QStringList{QStringLiteral("Qvrx_Stg.ini")});
+}
+
+// Whatever lies at the path, the reader comes back with the defaults. Something that was not
+// read is not replaced by the save; junk that was read is kept, with the settings added.
+TEST(IniFileFailure, DamagedFilesReadAsDefaults)
+{
+    // Valid settings first, so that reading past the size limit would show.
+    QByteArray huge = "[Setup]\r\nzln=11\r\nacht=8\r\ndopp=1\r\nton=0\r\n";
+    huge += QByteArray(5 * 1024 * 1024, ';');
+
+    QByteArray junk;
+    quint32 seed = 12345;
+    for (int i = 0; i < 64 * 1024; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        junk += static_cast<char>(seed >> 24);
+    }
+
+    struct Case {
+        const char* name;
+        bool replaced;  // whether save() may put the settings there
+    };
+    for (const Case c :
+         {Case{"junk", true}, Case{"huge", false}, Case{"directory", false}, Case{"fifo", false}}) {
+        SCOPED_TRACE(c.name);
+        Folder folder;
+        const std::string kind = c.name;
+        const QString path = folder.ini();
+        if (kind == "junk")
+            put(path, junk);
+        else if (kind == "huge")
+            put(path, huge);
+        else if (kind == "directory")
+            ASSERT_TRUE(QDir().mkdir(path));
+        else
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+
+        IniFile ini(path);
+        expectDefaults(ini);
+        writeSettings(ini, {11, 4, true, false});
+        EXPECT_EQ(ini.save(), c.replaced);
+        EXPECT_EQ(folder.entries(), QStringList{QStringLiteral("Qvrx_Stg.ini")});
+
+        const QFileInfo after(path);
+        if (kind == "junk") {
+            EXPECT_GE(after.size(), junk.size());
+            const Settings s = readSettings(IniFile(path));
+            EXPECT_EQ(s.zln, 11);
+            EXPECT_EQ(s.acht, 4);
+        } else if (kind == "huge") {
+            EXPECT_EQ(contents(path), huge);
+        } else if (kind == "directory") {
+            EXPECT_TRUE(after.isDir());
+        } else {
+            EXPECT_FALSE(after.isFile());
+            EXPECT_FALSE(after.isDir());
+        }
+    }
+}
+
+}  // namespace
