@@ -39,6 +39,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Qt delivers the second press of a double click as a press too; the double-click
+    // event on top of it is no further press.
+    void mouseDoubleClickEvent(QMouseEvent*) override {}
 
 private:
     void rebuildShown();
@@ -68,6 +71,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override {}
 
 private:
     void autoSize();

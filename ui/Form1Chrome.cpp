@@ -1,9 +1,15 @@
 // The title strip and the sound routine.
 
+#include <QCursor>
+#include <QThread>
+
 #include "platform/Resources.h"
 #include "platform/Sound.h"
 #include "ui/Controls.h"
+#include "ui/Forms.h"
 #include "ui/TForm1.h"
+#include "ui/TForm3.h"
+#include "ui/Wait.h"
 
 void TForm1::sound(const QString* was, int wie)
 {
@@ -46,4 +52,86 @@ void TForm1::mydeActivate()
 void TForm1::myRestore()
 {
     sound(QStringLiteral("tst"), 1);
+}
+
+namespace {
+
+// The start of a drag of `tco` (the main window): where the pointer holds it.
+void festlegen(TForm1* tco)
+{
+    const QPoint p = QCursor::pos();
+    tco->diffw = p.x() - tco->x();
+    tco->diffs = p.y() - tco->y();
+    tco->isdown = true;
+}
+
+// One step of the drag: the window follows the pointer, its size unchanged.
+void verschieben(TForm1* tco)
+{
+    if (!tco->isdown)
+        return;
+    const QPoint p = QCursor::pos();
+    tco->move(p.x() - tco->diffw, p.y() - tco->diffs);
+}
+
+}  // namespace
+
+void TForm1::hookChrome()
+{
+    Panel1->setMouseTracking(true);
+    connect(Panel1, &TPanel::mouseDown, this, [this](Qt::MouseButton) { Panel1MouseDown(); });
+    connect(Panel1, &TPanel::mouseMove, this, [this] { Panel1MouseMove(); });
+    connect(Panel1, &TPanel::mouseUp, this, [this](Qt::MouseButton) { Panel1MouseUp(); });
+    for (TImage* img : {laut, min, aus})
+        connect(img, &TImage::mouseDown, this, [this, img](Qt::MouseButton) { ausMouseDown(img); });
+    connect(laut, &TImage::mouseUp, this, [this](Qt::MouseButton) { lautMouseUp(); });
+    for (TImage* img : {min, aus})
+        connect(img, &TImage::mouseUp, this, [this, img](Qt::MouseButton) { ausMouseUp(img); });
+}
+
+void TForm1::Panel1MouseDown()
+{
+    festlegen(this);
+}
+
+void TForm1::Panel1MouseMove()
+{
+    verschieben(this);
+    if (Form3)
+        Form3->mitte();
+}
+
+void TForm1::Panel1MouseUp()
+{
+    isdown = false;
+}
+
+void TForm1::ausMouseDown(TImage* img)
+{
+    if (!Unit3::schon)
+        img->move(img->x() + 1, img->y() + 1);
+}
+
+void TForm1::lautMouseUp()
+{
+    if (!Unit3::schon)
+        laut->move(laut->x() - 1, laut->y() - 1);
+    tonup();
+    quorvex::wait::processPending();
+    QThread::msleep(225);
+}
+
+void TForm1::ausMouseUp(TImage* img)
+{
+    if (Unit3::schon)
+        return;
+    Unit3::doch = img == aus && !(Form3 && Form3->isVisible());
+    img->move(img->x() - 1, img->y() - 1);
+    quorvex::wait::processPending();
+    if (img == aus) {
+        Unit3::schon = true;
+        close();
+    } else {
+        minimi();
+    }
 }

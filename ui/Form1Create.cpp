@@ -50,6 +50,7 @@ TForm1::TForm1(SoundPlayer* player, QWidget* parent)
 
 TForm1::~TForm1()
 {
+    FormDestroy();
     if (Form1 == this)
         Form1 = nullptr;
 }
@@ -236,9 +237,11 @@ void TForm1::FormCreate()
     pfeil->move(40, pfeil->y());
     pfeil2->move(338, pfeil2->y());
     QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!documents.endsWith(QLatin1Char('/')))
-        documents += QLatin1Char('/');
-    doku = documents + QStringLiteral("Qvrx_Stg.ini");
+    if (!documents.isEmpty()) {
+        if (!documents.endsWith(QLatin1Char('/')))
+            documents += QLatin1Char('/');
+        doku = documents + QStringLiteral("Qvrx_Stg.ini");
+    }
     resize(565, height());
     Panel1->resize(width(), Panel1->height());
 
@@ -269,6 +272,8 @@ void TForm1::FormCreate()
     laut->move(min->x() - 1 - min->width(), aus->y());
 
     hookFlow();
+    hookChrome();
+    hookSettings();
 
     XButton3->move((width() - XButton3->width()) / 2, height() - XButton3->height() - 55);
     l8->move(r8->x() + r8->width(), r8->y() + 1);
@@ -294,6 +299,7 @@ void TForm1::FormCreate()
     move(-width(), (screenArea.height() - height()) / 2);
     fpo = (screenArea.width() - width()) / 2;
     llp = x();
+    watchDisplay();
     sound(QStringLiteral("beg"), 1);
 }
 
@@ -364,18 +370,4 @@ void TForm1::makehig(TImage* Img, const QString& s)
         p.fillRect(QRect(0, 0, Img->width(), Img->height()), QBrush(bm.image));
     p.end();
     Img->changed();
-}
-
-void TForm1::closeEvent(QCloseEvent* event)
-{
-    if (Form3 && Form3->isVisible()) {
-        Form3->close();
-    } else if (!abbruch()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    wait::setQuitting();
-    Timer1.setInterval(0);
-    QCoreApplication::quit();
 }

@@ -325,7 +325,7 @@ bool TForm1::abbruch()
     if (Unit3::doch)
         sound(QStringLiteral("tst"), 1);
     while (Form3->isVisible()) {
-        wait::whileTrue([] { return Form3->isVisible() && !wait::quitting(); });
+        wait::whileTrue([this] { return Form3->isVisible() && !beiende && !wait::quitting(); });
         if (beiende) {
             Form3->close();
             return true;

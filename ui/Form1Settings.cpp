@@ -1,19 +1,30 @@
 // The settings screen: option marks and the difficulty number.
 
 #include "controls/XButton.h"
+#include "platform/IniFile.h"
 #include "platform/Resources.h"
 #include "ui/Controls.h"
 #include "ui/TForm1.h"
 
 using namespace quorvex;
 
+namespace {
+const QString kSection = QStringLiteral("Setup");
+}
+
 void TForm1::lesen()
 {
-    // Until the settings file is read, the reader's defaults apply.
-    game.letzte = 12;
-    game.acht = 6;
-    game.doppelt = false;
-    game.ton = true;
+    // Without a documents folder there is no file: the reader's defaults apply.
+    const IniFile ini(doku.isEmpty() ? QString() : doku);
+    game.letzte = ini.readInteger(kSection, QStringLiteral("zln"), 12);
+    game.acht = static_cast<std::uint8_t>(ini.readInteger(kSection, QStringLiteral("acht"), 6));
+    game.doppelt = ini.readBool(kSection, QStringLiteral("dopp"), false);
+    game.ton = ini.readBool(kSection, QStringLiteral("ton"), true);
+    if (game.acht != 4 && game.acht != 6 && game.acht != 8)
+        game.acht = 6;
+    // The board holds 11 or 12 guess rows; any other count in the file counts as missing.
+    if (game.letzte != 11 && game.letzte != 12)
+        game.letzte = 12;
     einstellen();
     Status(false);
     anzeige();
@@ -63,4 +74,30 @@ void TForm1::b12()
     game.letzte = game.letzte == 11 ? 12 : 11;
     einstellen();
     Status(true);
+}
+
+void TForm1::speichern()
+{
+    if (doku.isEmpty())
+        return;
+    IniFile ini(doku);
+    ini.writeInteger(kSection, QStringLiteral("zln"), game.letzte);
+    ini.writeInteger(kSection, QStringLiteral("acht"), game.acht);
+    ini.writeBool(kSection, QStringLiteral("dopp"), game.doppelt);
+    ini.writeBool(kSection, QStringLiteral("ton"), game.ton);
+    ini.save();
+}
+
+void TForm1::hookSettings()
+{
+    const std::pair<std::pair<TImage*, TLabel*>, void (TForm1::*)()> lines[] = {
+        {{r8, l8}, &TForm1::r8MouseDown},
+        {{r6, l6}, &TForm1::r6MouseDown},
+        {{r4, l4}, &TForm1::r4MouseDown},
+        {{rd, ld}, &TForm1::rdMouseDown},
+        {{r12, l12}, &TForm1::r12MouseDown}};
+    for (const auto& [controls, handler] : lines) {
+        connect(controls.first, &TImage::mouseDown, this, [this, h = handler] { (this->*h)(); });
+        connect(controls.second, &TLabel::mouseDown, this, [this, h = handler] { (this->*h)(); });
+    }
 }

@@ -133,10 +133,41 @@ public:
     void mydeActivate();
     void myRestore();
 
+    // --- title strip: dragging the window, the three image buttons ---
+    bool isdown = false;  // a press on the strip is in progress
+    int diffw = 0;        // pointer minus window left at the press (screen pixels)
+    int diffs = 0;        // pointer minus window top at the press
+    void Panel1MouseDown();
+    void Panel1MouseMove();
+    void Panel1MouseUp();
+    void ausMouseDown(TImage* img);
+    void lautMouseUp();
+    void ausMouseUp(TImage* img);
+
+    // --- closing ---
+    bool eingeleitet = false;  // the farewell and the slide-out have started
+    bool durch = false;        // settings saved and work bitmap freed
+    // Whether the close may go on: not while the player keeps a running game.
+    bool FormCloseQuery();
+    // Farewell sound, a short pause, the slide-out to the left.
+    void FormClose();
+    void rausTimer();
+    // Saves the settings; runs once, when the window goes.
+    void FormDestroy();
+    // The display settings changed: hide, tell the player, end.
+    void WMDisplayChange();
+    void speichern();
+
     // --- settings changes ---
     void bei864(int i);
     void dopp();
     void b12();
+    // Presses on an option mark or its label, with any mouse button.
+    void r8MouseDown() { bei864(8); }
+    void r6MouseDown() { bei864(6); }
+    void r4MouseDown() { bei864(4); }
+    void rdMouseDown() { dopp(); }
+    void r12MouseDown() { b12(); }
 
     // --- game flow ---
     bool lauf = false;     // a game runs: from the start click until win, loss or abort
@@ -184,6 +215,9 @@ private:
     void paintDot(int row, int splt, int ys) override;
 
     void hookFlow();
+    void hookChrome();
+    void hookSettings();
+    void watchDisplay();
     // A slide or lid drop that started in game `game` has lost its game.
     bool stale(int gameNumber) const;
     void endLidDrop();

@@ -1,7 +1,17 @@
 #include "ui/TForm2.h"
 
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "platform/Resources.h"
 #include "ui/Captions.h"
+#include "ui/Controls.h"
 #include "ui/Forms.h"
+#include "ui/Screen.h"
+
+using namespace quorvex;
 
 TForm2* Form2 = nullptr;
 
@@ -10,11 +20,55 @@ TForm2::TForm2(QWidget* parent)
 {
     Form2 = this;
     setObjectName(QStringLiteral("Form2"));
-    setFixedSize(395, 154);
+    Image1 = new TImage(this, QStringLiteral("Image1"));
+    Image1->setPicture(res::formPicture(u"Form2", u"Image1"));
+    screen::useCursor(Image1, screen::crPointer);
+    connect(Image1, &TImage::mouseUp, this, [this](Qt::MouseButton) { Image1Click(); });
+    // The window takes the size of its picture.
+    setFixedSize(Image1->picture().isNull() ? QSize(395, 154) : Image1->size());
     FormCreate();
+}
+
+TForm2::~TForm2()
+{
+    if (Form2 == this)
+        Form2 = nullptr;
 }
 
 void TForm2::FormCreate()
 {
-    setWindowTitle(quorvex::kAppTitle);
+    setWindowTitle(kAppTitle);
+    setMask(screen::roundedRegion(width(), height(), 30));
+}
+
+void TForm2::Image1Click()
+{
+    close();
+}
+
+void TForm2::showModal()
+{
+    if (modal_)
+        return;
+    modal_ = true;
+    if (const QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect area = s->geometry();
+        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    }
+    show();
+    raise();
+    activateWindow();
+    QEventLoop loop;
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    const auto closed = connect(this, &TForm2::closedNow, &loop, &QEventLoop::quit);
+    if (isVisible())
+        loop.exec();
+    disconnect(closed);
+    modal_ = false;
+}
+
+void TForm2::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    emit closedNow();
 }

@@ -69,9 +69,11 @@ TEST_P(AbortPaths, AnswerDecides)
     if (screen != "closed") {
         EXPECT_EQ(f().lauf, !p.gameEnds) << p.name;
     }
-    EXPECT_TRUE(f().XButton1->isEnabled());
-    EXPECT_TRUE(f().XButton2->isEnabled());
     EXPECT_EQ(f().aus->toolTip(), QStringLiteral("Programm beenden {Esc}"));
+    if (screen != "closed") {
+        EXPECT_TRUE(f().XButton1->isEnabled());
+        EXPECT_TRUE(f().XButton2->isEnabled());
+    }
     if (!p.gameEnds) {
         EXPECT_EQ(f().game.gitter, before);
         EXPECT_EQ(f().game.spalte, 1);
@@ -165,7 +167,8 @@ TEST_F(AbortTest, CloseImageQuestionTicksOnOpenNotOnYes)
     Unit3::doch = true;
     answerLater(Answer::Yes);
     Form1->close();
-    EXPECT_EQ(program.sound.calls, (std::vector<QString>{"tst/async"}));
+    // The question ticks as it opens; "Ja" adds none; then the farewell.
+    EXPECT_EQ(program.sound.calls, (std::vector<QString>{"tst/async", "beg/async"}));
     EXPECT_TRUE(quorvex::wait::quitting());
 }
 

@@ -1,5 +1,8 @@
 #include "Program.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "controls/XButton.h"
 
 namespace testing_support {
@@ -10,6 +13,10 @@ QApplication& app()
     static char arg0[] = "ui_tests";
     static char* argv[] = {arg0, nullptr};
     static QApplication* instance = [] {
+        // Every test program plays in a home of its own: the settings file lands there.
+        static QTemporaryDir home;
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
         auto* a = new QApplication(argc, argv);
         quorvex::res::registerFonts();
         return a;

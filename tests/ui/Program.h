@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <memory>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,12 @@
 #include "ui/TForm2.h"
 #include "ui/TForm3.h"
 #include "ui/Wait.h"
+
+// Readable QStrings in test failures.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace testing_support {
 

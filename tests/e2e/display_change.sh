@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# A change of the display settings: the main window goes, the notice shows centred on the
+# new screen until it is clicked, then the program ends and saves its settings.
+# Usage: display_change.sh PROGRAM
+here=$(dirname "$0")
+. "$here/lib.sh"
+prog=$1
+
+"$prog" & app=$!; pids+=("$app")
+check "the main window appears" wait_for 10 one_main_window
+win=$(main_windows)
+settled() { local a b; a=$(xdotool getwindowgeometry "$win"); sleep 0.3; b=$(xdotool getwindowgeometry "$win"); [ "$a" = "$b" ]; }
+wait_for 10 settled
+
+xrandr --newmode 1000x700 50 1000 1010 1020 1030 700 701 702 703 2>/dev/null
+xrandr --addmode screen 1000x700
+xrandr --output screen --mode 1000x700
+
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable'; }
+notice() {
+  local w
+  for w in $(xdotool search --onlyvisible --name '^Quorvex$' 2>/dev/null); do
+    [ "$(xdotool getwindowgeometry "$w" | sed -n 's/^ *Geometry: //p')" = "395x154" ] && echo "$w"
+  done
+}
+has_notice() { [ -n "$(notice)" ]; }
+check "the notice shows" wait_for 5 has_notice
+note=$(notice | head -n 1)
+check "the main window is hidden" sh -c "! xwininfo -id $win 2>/dev/null | grep -q IsViewable"
+pos=$(xdotool getwindowgeometry "$note" | sed -n 's/^ *Position: \([-0-9]*,[-0-9]*\).*/\1/p')
+check "the notice is centred on the new screen ($pos)" [ "$pos" = "302,273" ]
+
+xdotool mousemove 340 400 click 1   # on its text, away from the cross
+ended() { ! kill -0 "$app" 2>/dev/null; }
+check "a click on the notice ends the program" wait_for 5 ended
+wait "$app"; rc=$?
+check "with exit code 0 (got $rc)" [ "$rc" -eq 0 ]
+check "the settings were saved" [ -f "$HOME/Documents/Qvrx_Stg.ini" ]
+finish

@@ -1,0 +1,103 @@
+// Every way to end the program runs through the main window's close: the abort question
+// for a running game, the farewell, the slide-out; the settings are saved when the window
+// goes. A change of the display settings ends the program after a notice.
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QThread>
+
+#include "ui/Forms.h"
+#include "ui/TForm1.h"
+#include "ui/TForm2.h"
+#include "ui/TForm3.h"
+#include "ui/Wait.h"
+
+using namespace quorvex;
+
+bool TForm1::FormCloseQuery()
+{
+    if (Form3 && Form3->isVisible()) {
+        Form3->close();
+        return true;
+    }
+    return abbruch();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    // Once the closing has begun, further close requests change nothing.
+    if (eingeleitet) {
+        event->ignore();
+        return;
+    }
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+    wait::setQuitting();
+    QCoreApplication::quit();
+}
+
+void TForm1::FormClose()
+{
+    if (eingeleitet)
+        return;
+    eingeleitet = true;
+    // Nothing is taken from the player while the window leaves.
+    setEnabled(false);
+    sound(QStringLiteral("beg"), 1);
+    QThread::msleep(200);
+    Timer1.setOnTimer([this] { rausTimer(); });
+    Timer1.setInterval(10);
+    wait::whileTrue([this] { return Timer1.interval() > 0; });
+}
+
+void TForm1::rausTimer()
+{
+    move(x() - 40, y());
+    if (x() + width() <= 0)
+        Timer1.setInterval(0);
+}
+
+void TForm1::FormDestroy()
+{
+    if (durch)
+        return;
+    durch = true;
+    speichern();  // a failure to save is not reported
+    bm.image = QImage();
+}
+
+void TForm1::watchDisplay()
+{
+    const auto changed = [this] { WMDisplayChange(); };
+    auto watch = [this, changed](QScreen* s) {
+        connect(s, &QScreen::geometryChanged, this, changed);
+    };
+    for (QScreen* s : QGuiApplication::screens())
+        watch(s);
+    connect(qApp, &QGuiApplication::screenAdded, this, [watch, changed](QScreen* s) {
+        watch(s);
+        changed();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, changed);
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, changed);
+}
+
+void TForm1::WMDisplayChange()
+{
+    // A further change while the notice shows, or once the closing runs, changes nothing.
+    if (beiende || eingeleitet)
+        return;
+    hide();
+    beiende = true;
+    if (Form3)
+        Form3->close();
+    if (Form2)
+        Form2->showModal();
+    close();
+}
