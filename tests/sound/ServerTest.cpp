@@ -1,0 +1,202 @@
+// Plays through a real PulseAudio server and listens to what it plays. Run under
+// tests/tools/with-pulse.sh, which provides the server with its null sink "spk".
+
+#include "Measure.h"
+#include "Recorder.h"
+#include "platform/SdlSound.h"
+#include "support/TestNames.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <thread>
+
+using namespace std::chrono_literals;
+using namespace soundtest;
+
+namespace {
+
+// How far the recording's time line may lie behind the real one: the source hands out
+// blocks of 5 ms.
+constexpr auto kPlacing = 8ms;
+
+class WithServer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { recorder = new Recorder("spk.monitor"); }
+    static void TearDownTestSuite()
+    {
+        delete recorder;
+        recorder = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(recorder->running(5s)) << "nothing recorded from spk.monitor";
+        sound.play("tst", false);  // opens the device
+        quiet();
+    }
+
+    // Lets what still plays die away.
+    static Clock::time_point quiet()
+    {
+        std::this_thread::sleep_for(300ms);
+        return Clock::now();
+    }
+
+    static Recorder* recorder;
+    quorvex::SdlSound sound;
+};
+
+Recorder* WithServer::recorder = nullptr;
+
+// ---- a synchronous sound: blocks while it plays and is over when the call returns ----
+
+class SyncSound : public WithServer, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SyncSound, BlocksUntilHeardToItsEnd)
+{
+    const std::string name = GetParam();
+    const Original sound0 = original(name);
+    ASSERT_GT(sound0.seconds, 0.0);
+
+    const Clock::time_point from = Clock::now();
+    sound.play(QString::fromStdString(name), true);
+    const Clock::time_point back = Clock::now();
+    const Take take = recorder->take(from, back + 400ms);
+
+    const double blocked = seconds(back - from);
+    EXPECT_GE(blocked, sound0.seconds);
+    EXPECT_LE(blocked, sound0.seconds + 0.5);
+
+    // Heard once and whole.
+    const double heard = energy(take);
+    EXPECT_GT(heard, 0.8 * sound0.energy);
+    EXPECT_LT(heard, 1.25 * sound0.energy);
+
+    // Over once the call has returned: its start in the recording plus its length, and
+    // nothing of it heard afterwards.
+    const Span span = loud(take);
+    ASSERT_TRUE(span.sound);
+    const Clock::time_point end =
+        take.timeOf(span.first) - lasting(sound0.onset) + lasting(sound0.seconds);
+    EXPECT_LE(seconds(end - back), seconds(kPlacing)) << "heard after the return (s)";
+    const double after = energy(take, take.indexAt(back + kPlacing), take.samples.size());
+    EXPECT_LT(after, 0.02 * heard) << "heard after the return: " << after / heard;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sounds, SyncSound, ::testing::Values("tst", "blub", "no", "stn"),
+                         [](const auto& info) { return testName(info.param); });
+
+// ---- asynchronous: returns at once, plays on ----
+
+TEST_F(WithServer, AsyncReturnsAtOnceAndPlaysOn)
+{
+    const Original ende = original("ende");
+    const Clock::time_point from = Clock::now();
+    sound.play("ende", false);
+    const Clock::time_point back = Clock::now();
+    EXPECT_LT(seconds(back - from), 0.1 * ende.seconds);
+
+    const Take take = recorder->take(from, from + lasting(ende.seconds + 0.4));
+    const double heard = energy(take);
+    EXPECT_GT(heard, 0.8 * ende.energy);
+    EXPECT_LT(heard, 1.25 * ende.energy);
+    EXPECT_GT(loud(take).seconds(), 0.9 * ende.seconds);
+}
+
+// ---- cutting off: a new sound, or stop() ----
+
+struct CutOff {
+    const char* label;
+    const char* next;  // the sound that cuts off; nullptr: stop()
+    bool wait;
+};
+
+class Cut : public WithServer, public ::testing::WithParamInterface<CutOff> {};
+
+TEST_P(Cut, EndsTheSoundPlaying)
+{
+    const Original ende = original("ende");
+    const Clock::time_point from = Clock::now();
+    sound.play("ende", false);
+    std::this_thread::sleep_for(200ms);
+
+    const Clock::time_point cut = Clock::now();
+    if (GetParam().next)
+        sound.play(GetParam().next, GetParam().wait);
+    else
+        sound.stop();
+    const Clock::time_point back = Clock::now();
+    if (!GetParam().wait) {
+        EXPECT_LT(seconds(back - cut), 0.1 * ende.seconds);
+    }
+
+    const Take take = recorder->take(from, from + lasting(ende.seconds + 0.4));
+    // The whole of "ende" would be far more than the 0.2 s before the cut.
+    const Span span = loud(take);
+    ASSERT_TRUE(span.sound) << "\"ende\" was not heard before the cut";
+    EXPECT_LT(span.seconds(), 0.5) << "sound went on for " << span.seconds() << " s";
+    EXPECT_LT(energy(take), 0.5 * ende.energy);
+
+    // After the cut: the new sound whole, or nothing at all (beyond what the device held).
+    if (GetParam().next) {
+        const Original next = original(GetParam().next);
+        const double heardNext = energy(take, take.indexAt(cut), take.samples.size());
+        EXPECT_GT(heardNext, 0.8 * next.energy);
+    } else {
+        EXPECT_EQ(energy(take, take.indexAt(cut + 60ms), take.samples.size()), 0.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Cut,
+                         ::testing::Values(CutOff{"new_sound", "tst", false},
+                                           CutOff{"new_sound_sync", "blub", true},
+                                           CutOff{"stop", nullptr, false}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A cut-off sound fades out instead of stopping dead, which would click: its last
+// milliseconds are much quieter than it was just before.
+TEST_F(WithServer, CutOffFadesOut)
+{
+    sound.play("ende", false);
+    std::this_thread::sleep_for(300ms);
+    const Clock::time_point cut = Clock::now();
+    sound.stop();
+    const Take take = recorder->take(cut - 100ms, cut + 200ms);
+
+    const Span span = loud(take, 1.0f / 32768);
+    ASSERT_TRUE(span.sound);
+    const auto peak = [&](std::size_t first, std::size_t last) {
+        float top = 0;
+        for (std::size_t i = first; i < last; ++i)
+            top = std::max(top, std::fabs(take.samples[i]));
+        return top;
+    };
+    const std::size_t ms = Take::kRate / 1000;
+    ASSERT_GT(span.last, 20 * ms);
+    const float before = peak(span.last - 20 * ms, span.last - 6 * ms);
+    const float end = peak(span.last + 1 - ms, span.last + 1);
+    ASSERT_GT(before, 0.1f) << "\"ende\" was not playing loudly at the cut";
+    EXPECT_LT(end, 0.5f * before);
+}
+
+// A name without a sound plays nothing, and leaves a sound playing alone.
+TEST_F(WithServer, UnknownNamePlaysNothing)
+{
+    const Clock::time_point from = Clock::now();
+    sound.play("gibtsnicht", true);
+    EXPECT_LT(seconds(Clock::now() - from), 0.05);
+    const Take silent = recorder->take(from, from + 300ms);
+    EXPECT_EQ(energy(silent), 0.0);
+
+    const Original no = original("no");
+    const Clock::time_point start = Clock::now();
+    sound.play("no", false);
+    sound.play("gibtsnicht", false);
+    const Take take = recorder->take(start, start + lasting(no.seconds + 0.3));
+    EXPECT_GT(energy(take), 0.8 * no.energy);
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Runs a command with a private PulseAudio server whose only output is a null sink "spk"
+# (record what it plays from "spk.monitor"), and stops the server afterwards, also when the
+# command fails. Works as root (pulseaudio warns) and on machines without any sound device.
+# Usage: with-pulse.sh -- command...
+set -u
+[ "${1:-}" = "--" ] && shift
+
+work=$(mktemp -d)
+cleanup() {
+  [ -n "${quiet:-}" ] && kill "$quiet" 2>/dev/null
+  [ -n "${server:-}" ] && kill "$server" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+# Everything the server and its clients keep goes below $work: the socket, the cookie, the
+# configuration. No server of the user's session is reached.
+mkdir -m 700 "$work/run" "$work/home"
+export XDG_RUNTIME_DIR="$work/run"
+export HOME="$work/home"
+export XDG_CONFIG_HOME="$work/home/.config"
+export PULSE_SERVER="unix:$work/run/pulse/native"
+unset PULSE_SINK PULSE_SOURCE
+export SDL_AUDIODRIVER=pulseaudio
+
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
+  --realtime=no --high-priority=no --log-target=stderr \
+  --load="module-null-sink sink_name=spk" \
+  --load="module-native-protocol-unix auth-anonymous=1" >"$work/pulse.log" 2>&1 &
+server=$!
+for _ in $(seq 200); do
+  pactl info >/dev/null 2>&1 && break
+  kill -0 "$server" 2>/dev/null || break
+  sleep 0.05
+done
+if ! pactl info >/dev/null 2>&1; then
+  echo "with-pulse: pulseaudio did not start" >&2; cat "$work/pulse.log" >&2; exit 1
+fi
+
+# The null sink idles with a long latency; a silent stream asking for 20 ms keeps it short,
+# so a sound starts within a few tens of milliseconds.
+pacat --playback --latency-msec=20 --format=s16le --rate=44100 --channels=1 \
+  --client-name=with-pulse --stream-name=silence /dev/zero >"$work/silence.log" 2>&1 &
+quiet=$!
+# A fresh null sink first sleeps through its idle latency (up to 2 s) before it follows the
+# short one; wait until its monitor delivers, so the command finds it running.
+parec -d spk.monitor --raw --latency-msec=5 >"$work/probe" 2>/dev/null &
+probe=$!
+for _ in $(seq 100); do
+  [ -s "$work/probe" ] && break
+  sleep 0.05
+done
+kill "$probe" 2>/dev/null
+wait "$probe" 2>/dev/null
+if [ ! -s "$work/probe" ]; then
+  echo "with-pulse: the null sink does not run" >&2; cat "$work/pulse.log" >&2; exit 1
+fi
+rm -f "$work/probe"
+
+"$@"
