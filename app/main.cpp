@@ -5,7 +5,7 @@
 
 #include "platform/Resources.h"
 #include "platform/SingleInstance.h"
-#include "platform/Sound.h"
+#include "platform/SdlSound.h"
 #include "ui/Captions.h"
 #include "ui/Forms.h"
 #include "ui/TForm1.h"
@@ -59,8 +59,8 @@ int main(int argc, char* argv[])
     QObject::connect(&instance, &quorvex::SingleInstance::activationRequested, &app, &bringToFront);
     instance.listen();
 
-    quorvex::SilentSound silence;
-    createForms(&silence);
+    quorvex::SdlSound speaker;
+    createForms(&speaker);
     Form1->setWindowTitle(quorvex::kMainCaption);
 
     Form1->show();

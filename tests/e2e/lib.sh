@@ -13,6 +13,8 @@ mkdir -p "$sandbox/run" "$sandbox/home/Documents"
 chmod 700 "$sandbox/run"
 export XDG_RUNTIME_DIR="$sandbox/run" HOME="$sandbox/home"
 export XDG_CONFIG_HOME="$sandbox/home/.config"
+# Unless a test brings its own sound server, the program finds none (and starts none).
+export PULSE_SERVER="${PULSE_SERVER:-unix:$sandbox/no-sound-server}"
 pids=()
 cleanup_sandbox() {
   for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
