@@ -9,8 +9,7 @@ prog=$1
 "$prog" & app=$!; pids+=("$app")
 check "the main window appears" wait_for 10 one_main_window
 win=$(main_windows)
-settled() { local a b; a=$(xdotool getwindowgeometry "$win"); sleep 0.3; b=$(xdotool getwindowgeometry "$win"); [ "$a" = "$b" ]; }
-wait_for 10 settled
+wait_for 10 settled "$win"
 
 xrandr --newmode 1000x700 50 1000 1010 1020 1030 700 701 702 703 2>/dev/null
 xrandr --addmode screen 1000x700

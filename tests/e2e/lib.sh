@@ -50,6 +50,13 @@ is_normal() { [ "$(wm_state "$1")" = "Normal" ]; }
 is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 one_main_window() { [ "$(main_windows | wc -l)" -eq 1 ]; }
 
+# True once window $1 stands still (its slide-in has ended).
+settled() {
+  local a b
+  a=$(xdotool getwindowgeometry "$1"); sleep 0.3; b=$(xdotool getwindowgeometry "$1")
+  [ "$a" = "$b" ]
+}
+
 finish() {
   if [ "$failures" -eq 0 ]; then echo "all checks passed"; exit 0; fi
   echo "$failures check(s) failed" >&2; exit 1

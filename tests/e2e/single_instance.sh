@@ -9,8 +9,7 @@ prog=$1
 check "the first start shows its main window" wait_for 10 one_main_window
 win=$(main_windows)
 # Let the slide-in end before minimising.
-settled() { local a b; a=$(xdotool getwindowgeometry "$win"); sleep 0.3; b=$(xdotool getwindowgeometry "$win"); [ "$a" = "$b" ]; }
-wait_for 10 settled
+wait_for 10 settled "$win"
 
 xdotool windowminimize "$win"
 check "the main window is minimised" wait_for 5 is_iconic "$win"
