@@ -23,6 +23,16 @@ void keepPhysicalPixels()
     qunsetenv("QT_AUTO_SCREEN_SCALE_FACTOR");
 }
 
+// The window places itself (slide-in, slide-out, drag by the title strip), which a Wayland
+// compositor does not allow; in a Wayland session the program runs through XWayland.
+void preferX11()
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qEnvironmentVariableIsSet("DISPLAY"))
+        return;
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
 // Restores (when minimised) and brings to the front our top-level window with `caption`.
 void bringToFront(const QString& caption)
 {
@@ -50,6 +60,7 @@ int main(int argc, char* argv[])
     }
 
     keepPhysicalPixels();
+    preferX11();
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QString());
     QApplication::setApplicationName(quorvex::kAppTitle);
