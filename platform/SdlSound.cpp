@@ -48,7 +48,7 @@ struct SdlSound::Device {
     State state = State::Unopened;
     bool subsystem = false;
     SDL_AudioDeviceID id = 0;
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec output{};
     std::chrono::nanoseconds tail{};  // from handing a frame over to hearing it
     std::size_t fadeFrames = 1;
     std::map<QString, Samples> cache;  // by lower-case name; empty: no such sound
@@ -106,14 +106,14 @@ struct SdlSound::Device {
         want.callback = &Device::fill;
         want.userdata = this;
         id =
-            SDL_OpenAudioDevice(nullptr, 0, &want, &spec,
+            SDL_OpenAudioDevice(nullptr, 0, &want, &output,
                                 SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE |
                                     SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
         if (id == 0)
             return;
         // Once handed over, a buffer waits for about one more to play out before it is heard.
-        tail = frames(spec.samples);
-        fadeFrames = std::max<std::size_t>(1, std::size_t(kFadeSeconds * spec.freq));
+        tail = frames(output.samples);
+        fadeFrames = std::max<std::size_t>(1, std::size_t(kFadeSeconds * output.freq));
         state = State::Open;
         // Runs from now on, feeding silence while nothing plays, so a sound starts without
         // the device having to start first.
@@ -122,7 +122,7 @@ struct SdlSound::Device {
 
     std::chrono::nanoseconds frames(std::uint64_t count) const
     {
-        const std::uint64_t rate = std::uint64_t(spec.freq);
+        const std::uint64_t rate = std::uint64_t(output.freq);
         return std::chrono::seconds(count / rate) +
                std::chrono::nanoseconds((count % rate) * 1'000'000'000 / rate);
     }
@@ -154,8 +154,8 @@ struct SdlSound::Device {
         // One conversion of the whole sound (SDL's streaming converter loses most of a sound
         // this short when it resamples).
         SDL_AudioCVT cvt;
-        if (SDL_BuildAudioCVT(&cvt, source.format, source.channels, source.freq, spec.format,
-                              spec.channels, spec.freq) >= 0) {
+        if (SDL_BuildAudioCVT(&cvt, source.format, source.channels, source.freq, output.format,
+                              output.channels, output.freq) >= 0) {
             std::vector<Uint8> buffer(std::size_t(bytes) * std::size_t(std::max(cvt.len_mult, 1)));
             std::copy(pcm, pcm + bytes, buffer.begin());
             cvt.buf = buffer.data();
@@ -197,7 +197,7 @@ struct SdlSound::Device {
     void mix(float* out, std::size_t count)
     {
         const Clock::time_point now = Clock::now();
-        const std::size_t channels = spec.channels;
+        const std::size_t channels = output.channels;
         std::fill(out, out + count, 0.0f);
         bool done = false;
         {
@@ -261,7 +261,7 @@ void SdlSound::play(const QString& name, bool wait)
     const std::uint64_t mine = d.playing;
     // Should the device stop calling back, give up after the sound's length and some more.
     const auto length = std::chrono::nanoseconds(
-        std::int64_t(1e9) * std::int64_t(sound.size() / d.spec.channels) / d.spec.freq);
+        std::int64_t(1e9) * std::int64_t(sound.size() / d.output.channels) / d.output.freq);
     const Clock::time_point deadline =
         Clock::now() + length + 4 * d.tail + std::chrono::milliseconds(500);
     if (!d.ended.wait_until(lock, deadline,
