@@ -3,6 +3,9 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QToolTip>
+
+#include <climits>
 
 #include "Program.h"
 #include "controls/XButton.h"
@@ -45,6 +48,56 @@ TEST_F(ChromeTest, DraggingByTheTitleStrip)
     // Without a press, moves over the strip leave the window where it is.
     QTest::mouseMove(f().Panel1, QPoint(100, 10));
     EXPECT_EQ(f().pos(), start + QPoint(-37, 55));
+}
+
+// While the question is open, the dialog stays centred over the window being dragged.
+TEST_F(ChromeTest, TheQuestionFollowsADrag)
+{
+    program.toBoard();
+    program.start();
+    QTimer::singleShot(30, [] {
+        ASSERT_TRUE(Form3->isVisible());
+        press(Form1->Panel1, QPoint(100, 20));
+        QCursor::setPos(Form1->Panel1->mapToGlobal(QPoint(100, 20)) + QPoint(23, -41));
+        QTest::mouseMove(Form1->Panel1, QPoint(123, 0));
+        release(Form1->Panel1, QPoint(123, 0));
+        EXPECT_EQ(Form3->pos(), Form1->pos() + QPoint(175, 379));
+        QTest::keyClick(Form3, Qt::Key_Escape);
+    });
+    const QPoint start = f().pos();
+    QTest::mouseClick(f().XButton1, Qt::LeftButton);
+    EXPECT_EQ(f().pos(), start + QPoint(23, -41));
+    EXPECT_TRUE(f().lauf);
+}
+
+// Hints of the window show 15 pixels lower than Qt places them elsewhere.
+TEST_F(ChromeTest, HintsShowFifteenPixelsLower)
+{
+    auto tipTop = [](QWidget* w, QPoint at) -> int {
+        QHelpEvent help(QEvent::ToolTip, at, w->mapToGlobal(at));
+        QApplication::sendEvent(w, &help);
+        int top = INT_MIN;
+        for (QWidget* tip : QApplication::topLevelWidgets())
+            if (tip->inherits("QTipLabel") && tip->isVisible())
+                top = tip->y();
+        QToolTip::hideText();
+        QTest::qWait(600);  // the old hint is gone for good, not reused
+        return top;
+    };
+    f().move(50, 100);  // a place where the hint fits on the screen, below the pointer
+    QWidget other;
+    other.setToolTip(QStringLiteral("Ton ein/aus"));
+    other.resize(25, 25);
+    other.move(f().laut->mapToGlobal(QPoint(0, 0)));
+    other.show();
+    QTest::qWait(20);
+    // The platform may put a frame around the plain window: compare at the same spot.
+    const int offset =
+        f().laut->mapToGlobal(QPoint(0, 0)).y() - other.mapToGlobal(QPoint(0, 0)).y();
+    const int plain = tipTop(&other, QPoint(5, 5));
+    const int ours = tipTop(f().laut, QPoint(5, 5));
+    ASSERT_NE(plain, INT_MIN);
+    EXPECT_EQ(ours, plain + offset + 15);
 }
 
 TEST_F(ChromeTest, SoundSwitchTicksOnlyWhenSwitchedOn)
