@@ -4,8 +4,8 @@
 #include <QWidget>
 
 #include "platform/Resources.h"
-#include "platform/SingleInstance.h"
 #include "platform/SdlSound.h"
+#include "platform/SingleInstance.h"
 #include "ui/Captions.h"
 #include "ui/Forms.h"
 #include "ui/TForm1.h"
@@ -62,7 +62,6 @@ int main(int argc, char* argv[])
     keepPhysicalPixels();
     preferX11();
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QString());
     QApplication::setApplicationName(quorvex::kAppTitle);
     QApplication::setQuitOnLastWindowClosed(false);
     quorvex::res::registerFonts();

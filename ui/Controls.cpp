@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "platform/Resources.h"
+#include "ui/Screen.h"
 
 // --- TImage ---
 
@@ -188,4 +189,30 @@ void TPanel::mouseMoveEvent(QMouseEvent*)
 void TPanel::mouseReleaseEvent(QMouseEvent* event)
 {
     emit mouseUp(event->button());
+}
+
+// --- designed buttons ---
+
+TXButton* designedButton(QWidget* parent, const char* name, const QString& caption,
+                         const QRect& bounds, TXShading shading, const QColor& ground,
+                         const QFont& font, const QColor& fontColour)
+{
+    TXButtonProps stored;
+    stored.Bounds = bounds;
+    stored.Caption = caption;
+    stored.Color = ground;
+    stored.ParentColor = false;
+    stored.TextMoving = true;
+    stored.Shading = shading;
+    stored.Bright = true;
+    stored.Kind = xbtnHorizontal;
+    stored.FocusFrame = false;
+    stored.CaptureFrame = true;
+    stored.DefaultFrames = false;
+    auto* b = new TXButton(stored, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setFont(font);
+    b->setFontColor(fontColour);
+    quorvex::screen::useCursor(b, quorvex::screen::crHand);
+    return b;
 }

@@ -7,6 +7,15 @@
 
 #include <optional>
 
+#include "controls/XButton.h"
+
+// A gradient button as a window's design stores it: the looks every button of the program
+// shares (text moves when pressed, bright colours, horizontal, capture frame but no focus
+// frame, the shading's own frame colours, the hand cursor), applied in their stored order.
+TXButton* designedButton(QWidget* parent, const char* name, const QString& caption,
+                         const QRect& bounds, TXShading shading, const QColor& ground,
+                         const QFont& font, const QColor& fontColour);
+
 // The picture, label and panel controls the windows are built from.
 
 // A picture: shows its image at its own size; a transparent picture leaves out its key

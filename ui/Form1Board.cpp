@@ -79,7 +79,7 @@ void TForm1::kreise()
     QPainter p(&hig->canvas());
     p.setRenderHint(QPainter::Antialiasing, false);
     const QImage& lid = deckel->picture();
-    p.setPen(QPen(lid.isNull() ? QColor(204, 171, 153) : QColor(lid.pixel(50, 0)), 1));
+    p.setPen(QPen(lid.isNull() ? QColor(Qt::black) : QColor(lid.pixel(50, 0)), 1));
     p.setBrush(QColor(c));
     const int x0 = parr[0].x();
     for (int X = 0; X < game.acht / 2; ++X) {

@@ -84,24 +84,7 @@ void TForm1::buildDesign()
         screen::useCursor(l, screen::crPointer);
         return l;
     };
-    auto button = [this](const char* name, const QString& caption, const QFont& font,
-                         const QColor& colour, TXShading shading, int w, int hgt) {
-        auto* b = new TXButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(caption);
-        b->setFont(font);
-        b->setFontColor(colour);
-        b->setColor(QColor(222, 198, 27));
-        b->setFTM(true);
-        b->setBright(true);
-        b->setFFRect(false);
-        b->setFCRect(true);
-        b->setStand(false);
-        b->setshd(shading);
-        b->resize(w, hgt);
-        screen::useCursor(b, screen::crHand);
-        return b;
-    };
+    const QColor buttonGround(222, 198, 27);
 
     // The board canvas is the lowest of the pictures; the rest follow in design order.
     hig = picture("hig", nullptr, false);
@@ -141,14 +124,14 @@ void TForm1::buildDesign()
     Label4 = label("Label4", QStringLiteral(" (1...20)"), arial(19), kOlive);
     Label4->move(181, 770);
 
-    XButton3 =
-        button("XButton3", QStringLiteral("&Weiter"), arial(19), kDarkRed, xbtnBrown, 116, 36);
-    XButton3->move(451, 491);
-    XButton1 =
-        button("XButton1", QStringLiteral("&Start"), arialNarrow(19), kNavy, xbtnBlue, 113, 29);
+    XButton3 = designedButton(this, "XButton3", QStringLiteral("&Weiter"), QRect(451, 491, 116, 36),
+                              xbtnBrown, buttonGround, arial(19), kDarkRed);
+    XButton1 = designedButton(this, "XButton1", QStringLiteral("&Start"), QRect(0, 0, 113, 29),
+                              xbtnBlue, buttonGround, arialNarrow(19), kNavy);
     XButton1->setDefault(true);
-    XButton2 = button("XButton2", QStringLiteral("&Einstellungen"), arialNarrow(19),
-                      QColor(108, 0, 108), xbtnPurple, 113, 29);
+    XButton2 =
+        designedButton(this, "XButton2", QStringLiteral("&Einstellungen"), QRect(0, 0, 113, 29),
+                       xbtnPurple, buttonGround, arialNarrow(19), QColor(108, 0, 108));
 
     deckel = picture("deckel", nullptr, true);
     const char* pegNames[] = {"rot", "aqua", "blau", "gelb", "gruen", "lila", "grau", "braun"};
@@ -251,7 +234,7 @@ void TForm1::FormCreate()
 
     bm.load(QStringLiteral("gr"));
     h = bm.image.height();
-    c = bm.image.isNull() ? qRgb(167, 107, 73) : bm.image.pixel(0, 0);
+    c = bm.image.isNull() ? 0 : bm.image.pixel(0, 0);
 
     unten = (h + 30) * 14 + 51;
     resize(width(), unten + 40 + Panel1->height());
@@ -363,11 +346,10 @@ void TForm1::makehig(TImage* Img, const QString& s)
 {
     bm.transparent = false;
     bm.load(s);
-    QPainter p(&Img->canvas());
     if (bm.image.isNull())
-        p.fillRect(Img->canvas().rect(), QColor(0xF0, 0xE0, 0xB0));
-    else
-        p.fillRect(QRect(0, 0, Img->width(), Img->height()), QBrush(bm.image));
+        return;
+    QPainter p(&Img->canvas());
+    p.fillRect(QRect(0, 0, Img->width(), Img->height()), QBrush(bm.image));
     p.end();
     Img->changed();
 }

@@ -13,8 +13,6 @@
 #include <QThread>
 #include <QToolTip>
 
-#include <cmath>
-
 #include "controls/XButton.h"
 #include "ui/Controls.h"
 #include "ui/Forms.h"
@@ -190,20 +188,6 @@ void TForm1::myMouseUp(TImage* peg)
     merk = peg->pos();
     rutsch(peg, ziel);
 }
-
-namespace quorvex::slide {
-
-int next(int at, int target, float step)
-{
-    if (at == target)
-        return at;
-    int n = static_cast<int>(std::lround(double(at) + double(step)));
-    if ((n < target && step < 0) || (n > target && step > 0))
-        n = target;
-    return n;
-}
-
-}  // namespace quorvex::slide
 
 void TForm1::rutsch(TImage* Sender, QPoint wohin)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 namespace quorvex::slide {
 
 // The step of a peg slide along one axis: a seventh of the distance, at least one pixel
@@ -16,6 +18,14 @@ inline float stepFor(int distance)
 
 // One step from `at` toward `target`: the coordinate moves by `step`, rounded to the
 // nearest pixel, and never past the target.
-int next(int at, int target, float step);
+inline int next(int at, int target, float step)
+{
+    if (at == target)
+        return at;
+    int n = static_cast<int>(std::lround(double(at) + double(step)));
+    if ((n < target && step < 0) || (n > target && step > 0))
+        n = target;
+    return n;
+}
 
 }  // namespace quorvex::slide

@@ -34,22 +34,9 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWind
     Label1->move(33, 28);
     screen::useCursor(Label1, screen::crPointer);
 
-    auto button = [this](const char* name, const QString& caption, int left) {
-        auto* b = new TXButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(caption);
-        b->setFont(screen::arialNarrow(16));
-        b->setFontColor(QColor(128, 0, 0));
-        b->setColor(QColor(187, 103, 11));
-        b->setFTM(true);
-        b->setBright(true);
-        b->setFFRect(false);
-        b->setFCRect(true);
-        b->setStand(false);
-        b->setshd(xbtnBrown);
-        b->setGeometry(left, 85, 64, 25);
-        screen::useCursor(b, screen::crHand);
-        return b;
+    const auto button = [this](const char* name, const QString& caption, int left) {
+        return designedButton(this, name, caption, QRect(left, 85, 64, 25), xbtnBrown,
+                              QColor(187, 103, 11), screen::arialNarrow(16), QColor(128, 0, 0));
     };
     XButton1 = button("XButton1", QStringLiteral("&Ja"), 33);
     XButton1->setDefault(true);
