@@ -63,6 +63,7 @@ int main(int argc, char* argv[])
     preferX11();
     QApplication app(argc, argv);
     QApplication::setApplicationName(quorvex::kAppTitle);
+    QApplication::setWindowIcon(quorvex::res::mainIcon());
     QApplication::setQuitOnLastWindowClosed(false);
     quorvex::res::registerFonts();
 

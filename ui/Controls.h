@@ -48,9 +48,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    // Qt delivers the second press of a double click as a press too; the double-click
-    // event on top of it is no further press.
-    void mouseDoubleClickEvent(QMouseEvent*) override {}
+    // Qt delivers the second press of a double click as a double-click event alone.
+    void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
 
 private:
     void rebuildShown();
@@ -80,7 +79,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent*) override {}
+    void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
 
 private:
     void autoSize();

@@ -130,7 +130,7 @@ void TForm1::ausMouseUp(TImage* img)
     quorvex::wait::processPending();
     if (img == aus) {
         Unit3::schon = true;
-        close();
+        requestClose();
     } else {
         minimi();
     }

@@ -5,9 +5,13 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QThread>
 
+#include <utility>
+
+#include "ui/Controls.h"
 #include "ui/Forms.h"
 #include "ui/TForm1.h"
 #include "ui/TForm2.h"
@@ -32,7 +36,12 @@ void TForm1::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (!FormCloseQuery()) {
+    closeQueryWaits_ = true;
+    const bool asked = FormCloseQuery();
+    closeQueryWaits_ = false;
+    // A later request may have closed the question meanwhile; it lets the close go on.
+    const bool granted = std::exchange(closeGranted_, false);
+    if (!asked && !granted) {
         event->ignore();
         return;
     }
@@ -42,13 +51,44 @@ void TForm1::closeEvent(QCloseEvent* event)
     QCoreApplication::quit();
 }
 
+void TForm1::requestClose()
+{
+    if (!closeQueryWaits_) {
+        close();
+        return;
+    }
+    // An earlier request waits for the question's answer, inside the close handler, where
+    // Qt takes no further close: run the close query here and let the waiting one go on.
+    if (!eingeleitet && FormCloseQuery())
+        closeGranted_ = true;
+}
+
+bool TForm1::keptOutWhileClosing(QObject* watched, QEvent* event) const
+{
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w->window() != this)
+        return false;
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            // The title strip stays usable: its sound switch still switches.
+            return w != Panel1 && !Panel1->isAncestorOf(w);
+        case QEvent::KeyPress: {
+            const QString text = static_cast<QKeyEvent*>(event)->text().toUpper();
+            return text != u"T" && text != u"M";
+        }
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut: return true;
+        default: return false;
+    }
+}
+
 void TForm1::FormClose()
 {
     if (eingeleitet)
         return;
     eingeleitet = true;
-    // Nothing is taken from the player while the window leaves.
-    setEnabled(false);
     sound(QStringLiteral("beg"), 1);
     QThread::msleep(200);
     Timer1.setOnTimer([this] { rausTimer(); });

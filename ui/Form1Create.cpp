@@ -68,7 +68,9 @@ void TForm1::buildDesign()
     screen::setWindowColour(this, QColor(187, 103, 11));
     setFont(arial(19));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::StrongFocus);
+    // Hints show also while the abort question is the active window.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+    setWindowIcon(res::mainIcon());
     screen::useCursor(this, screen::crPointer);
 
     auto picture = [this](const char* name, QWidget* parent, bool transparent) {

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QThread>
 #include <QToolTip>
+#include <QWindow>
 
 #include "controls/XButton.h"
 #include "ui/Controls.h"
@@ -131,8 +132,11 @@ void TForm1::myTimer()
     if (stale(thisGame))
         return;
     sound(QStringLiteral("no"), 1);
-    XButton1->setEnabled(true);
-    XButton2->setEnabled(true);
+    // Under an open question the game buttons stay off; they come back when it closes.
+    if (!(Form3 && Form3->isVisible())) {
+        XButton1->setEnabled(true);
+        XButton2->setEnabled(true);
+    }
     XButton1->setText(QStringLiteral("&Abbruch"));
     Label7->setVisible(game.doppelt);
     XButton1->setFocus();
@@ -202,7 +206,6 @@ void TForm1::rutsch(TImage* Sender, QPoint wohin)
     const auto seiteo = [steps](TImage* ig, int wt) {
         ig->move(ig->x(), slide::next(ig->y(), wt, steps));
     };
-    Sender->raise();
     do {
         Sender->show();
         seitel(Sender, wohin.x());
@@ -272,7 +275,7 @@ bool TForm1::FormKeyPress(QChar key)
     const QString caption = XButton1->text();
     const bool gameButtonUsable = XButton1->isVisible() && XButton1->isEnabled();
     if (key == QChar(27)) {
-        close();
+        requestClose();
     } else if (k == u'4' || k == u'6' || k == u'8') {
         bei864(k.digitValue());
     } else if (k == u'D') {
@@ -322,6 +325,14 @@ bool TForm1::abbruch()
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (eingeleitet && keptOutWhileClosing(watched, event))
+        return true;
+    // Qt drops a close request of the window system that arrives while the close handler
+    // runs; one that comes while an earlier request waits for its answer is taken here.
+    if (event->type() == QEvent::Close && closeQueryWaits_ && watched == windowHandle()) {
+        requestClose();
+        return true;
+    }
     if (event->type() == QEvent::ToolTip) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && w->window() == this && !w->toolTip().isEmpty()) {

@@ -7,7 +7,7 @@
 void createForms(quorvex::SoundPlayer* player)
 {
     new TForm1(player);
-    new TForm2;
+    new TForm2(Form1);
     new TForm3(Form1);
 }
 

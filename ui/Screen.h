@@ -22,6 +22,10 @@ void refreshCursors(QWidget* root);
 
 // A window's ground colour.
 void setWindowColour(QWidget* window, const QColor& colour);
+// A window the main window owns (the question, the notice) gets no taskbar entry of its own.
+// The window manager forgets the request when the window is hidden: call it before each show.
+void skipTaskbar(QWidget* window);
+
 // A window region with rounded corners: corner ellipses `d` pixels wide and high.
 QRegion roundedRegion(int width, int height, int d);
 

@@ -149,6 +149,9 @@ public:
     bool durch = false;        // settings saved and work bitmap freed
     // Whether the close may go on: not while the player keeps a running game.
     bool FormCloseQuery();
+    // Esc, the close image and the window system's close: each reaches the close query,
+    // also one that arrives while an earlier one waits for the question's answer.
+    void requestClose();
     // Farewell sound, a short pause, the slide-out to the left.
     void FormClose();
     void rausTimer();
@@ -214,6 +217,9 @@ private:
     void prepareDots(Dot dot) override;
     void paintDot(int row, int splt, int ys) override;
 
+    // During the farewell and the slide-out only the title strip and the keys T and M act.
+    bool keptOutWhileClosing(QObject* watched, QEvent* event) const;
+
     void hookFlow();
     void hookChrome();
     void hookSettings();
@@ -226,4 +232,6 @@ private:
     int gameNumber_ = 0;     // counts games; a new start, an abort and the settings screen raise it
     bool slidingIn_ = true;  // the window's slide-in runs
     bool lidDropping_ = false;
+    bool closeQueryWaits_ = false;  // the close handler waits for the question's answer
+    bool closeGranted_ = false;     // a later request closed that question: close
 };

@@ -16,10 +16,11 @@ using namespace quorvex;
 TForm2* Form2 = nullptr;
 
 TForm2::TForm2(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     Form2 = this;
     setObjectName(QStringLiteral("Form2"));
+    setWindowIcon(res::mainIcon());
     Image1 = new TImage(this, QStringLiteral("Image1"));
     Image1->setPicture(res::formPicture(u"Form2", u"Image1"));
     screen::useCursor(Image1, screen::crPointer);
@@ -55,6 +56,7 @@ void TForm2::showModal()
         const QRect area = s->geometry();
         move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
     }
+    screen::skipTaskbar(this);
     show();
     raise();
     activateWindow();

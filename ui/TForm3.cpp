@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 
 #include "controls/XButton.h"
+#include "platform/Resources.h"
 #include "ui/Captions.h"
 #include "ui/Controls.h"
 #include "ui/Forms.h"
@@ -14,10 +15,13 @@ using namespace quorvex;
 
 TForm3* Form3 = nullptr;
 
-TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+// A dialog of its parent, the main window: the window manager keeps it above that window,
+// gives it no taskbar entry and minimises and restores it with it.
+TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     Form3 = this;
     setObjectName(QStringLiteral("Form3"));
+    setWindowIcon(res::mainIcon());
     setFixedSize(214, 141);
     screen::setWindowColour(this, QColor(187, 103, 11));
     setFont(screen::arial(19));
@@ -63,6 +67,8 @@ void TForm3::FormCreate()
 
 void TForm3::showEvent(QShowEvent* event)
 {
+    // Runs before the window is mapped.
+    screen::skipTaskbar(this);
     QWidget::showEvent(event);
     FormShow();
 }
@@ -72,6 +78,8 @@ void TForm3::FormShow()
     if (!Form1)
         return;
     Form1->aus->setToolTip(QStringLiteral("Programm beenden"));
+    // A new question has no answer yet: closed without one, it means "Nein".
+    Unit3::ende = false;
     Unit3::schon = false;
     mitte();
     Form1->XButton1->setEnabled(false);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A change of the display settings: the main window goes, the notice shows centred on the
-# new screen until it is clicked, then the program ends and saves its settings.
+# new screen, a window of the main window's with the program icon, until it is clicked;
+# then the program ends and saves its settings.
 # Usage: display_change.sh PROGRAM
 here=$(dirname "$0")
 . "$here/lib.sh"
@@ -28,6 +29,10 @@ note=$(notice | head -n 1)
 check "the main window is hidden" sh -c "! xwininfo -id $win 2>/dev/null | grep -q IsViewable"
 pos=$(xdotool getwindowgeometry "$note" | sed -n 's/^ *Position: \([-0-9]*,[-0-9]*\).*/\1/p')
 check "the notice is centred on the new screen ($pos)" [ "$pos" = "302,273" ]
+check "the notice carries the program icon" has_program_icon "$note"
+check "the notice belongs to the main window" \
+  sh -c "xprop -id $note WM_TRANSIENT_FOR | grep -qi 'window id # $(printf 0x%x "$win")\$'"
+check "the notice has no taskbar entry" sh -c "xprop -id $note _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR"
 
 xdotool mousemove 340 400 click 1   # on its text, away from the cross
 ended() { ! kill -0 "$app" 2>/dev/null; }

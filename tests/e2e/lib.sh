@@ -57,6 +57,60 @@ settled() {
   [ "$a" = "$b" ]
 }
 
+ended() { ! kill -0 "$app" 2>/dev/null; }
+# Reaps the program, killing it if it still runs.
+stop_program() { kill -9 "$app" 2>/dev/null; wait "$app" 2>/dev/null; }
+
+# Starts the program as $app and waits until its main window $win stands still at wx, wy.
+start_program() {
+  "$prog" & app=$!; pids+=("$app")
+  wait_for 10 one_main_window || { fail "the main window appears"; finish; }
+  win=$(main_windows)
+  wait_for 10 settled "$win"
+  window_at "$win"
+  xdotool windowactivate --sync "$win" 2>/dev/null
+}
+# Where window $1 stands on the screen: sets wx and wy.
+window_at() { eval "$(xdotool getwindowgeometry --shell "$1")"; wx=$X; wy=$Y; }
+# Moves the pointer to point (x, y) of the main window.
+point() { xdotool mousemove $((wx + $1)) $((wy + $2)); }
+# shot FILE X Y W H: the screen's pixels in a rectangle of the main window.
+shot() { import -window root -crop "${4}x${5}+$((wx + $2))+$((wy + $3))" +repage "$1"; }
+same_pixels() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = "0" ]; }
+
+# Mapped windows of the program whose size is $1 (the question 214x141, the notice 395x154).
+windows_sized() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
+    [ "$(xdotool getwindowgeometry "$w" | sed -n 's/^ *Geometry: //p')" = "$1" ] && echo "$w"
+  done
+}
+question() { windows_sized 214x141 | head -n 1; }
+has_question() { [ -n "$(question)" ]; }
+no_question() { [ -z "$(question)" ]; }
+
+# The icons window $1 carries, one line each, smallest first: "size r g b a" with the colour
+# of its centre pixel.
+window_icons() {
+  xprop -len 4000000 -id "$1" -notype 32c _NET_WM_ICON 2>/dev/null | sed 's/^[^=]*= *//' | tr -d ' ' |
+    tr ',' '\n' | awk '{ v[n++] = $1 }
+      END { for (i = 0; i + 1 < n; i += 2 + v[i] * v[i + 1]) {
+              p = v[i + 2 + int(v[i + 1] / 2) * v[i] + int(v[i] / 2)]
+              printf "%d %d %d %d %d\n", v[i], int(p / 65536) % 256, int(p / 256) % 256, p % 256,
+                     int(p / 16777216) % 256 } }' | sort -n
+}
+# True when window $1 carries the program icon: its four sizes, and the 256-pixel image
+# as the icon file has it (compared at the centre).
+has_program_icon() {
+  local png=$here/../../resources/data/icons/hicolor/256x256/apps/de.nuv.Quorvex.png icons
+  icons=$(window_icons "$1")
+  [ "$(echo "$icons" | awk '{ printf "%s ", $1 }')" = "16 32 48 256 " ] &&
+    [ "$(echo "$icons" | tail -n 1)" = "256 $(convert "$png" -crop 1x1+128+128 -depth 8 rgba:- | od -An -tu1 | xargs)" ]
+}
+
+# The settings file holds line $1 (without its CR LF).
+saved() { grep -q "^$1"$'\r$' "$HOME/Documents/Qvrx_Stg.ini" 2>/dev/null; }
+
 finish() {
   if [ "$failures" -eq 0 ]; then echo "all checks passed"; exit 0; fi
   echo "$failures check(s) failed" >&2; exit 1

@@ -15,7 +15,8 @@ using quorvex::res::bitmap;
 
 namespace {
 
-enum class Answer { Yes, No, Escape };
+// Dismissed: the dialog closed through the window manager, without an answer.
+enum class Answer { Yes, No, Escape, Dismissed };
 
 // While a question is open, answers it `after` ms from now.
 void answerLater(Answer answer, int after = 30)
@@ -26,6 +27,7 @@ void answerLater(Answer answer, int after = 30)
             case Answer::Yes: QTest::mouseClick(Form3->XButton1, Qt::LeftButton); break;
             case Answer::No: QTest::mouseClick(Form3->XButton2, Qt::LeftButton); break;
             case Answer::Escape: QTest::keyClick(Form3->XButton1, Qt::Key_Escape); break;
+            case Answer::Dismissed: Form3->close(); break;
         }
     });
 }
@@ -113,6 +115,13 @@ INSTANTIATE_TEST_SUITE_P(
                   Answer::Escape, false, "board"},
         AbortCase{"game button escape", [] { QTest::mouseClick(Form1->XButton1, Qt::LeftButton); },
                   Answer::Escape, false, "board"},
+        // After an earlier "Ja", a question closed without an answer still means "Nein".
+        AbortCase{"game button dismissed",
+                  [] {
+                      Unit3::ende = true;
+                      QTest::mouseClick(Form1->XButton1, Qt::LeftButton);
+                  },
+                  Answer::Dismissed, false, "board"},
         AbortCase{"close no", [] { Form1->close(); }, Answer::No, false, "board"},
         AbortCase{"close yes", [] { Form1->close(); }, Answer::Yes, true, "closed"},
         AbortCase{"close escape", [] { Form1->close(); }, Answer::Escape, false, "board"}),

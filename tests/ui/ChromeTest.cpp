@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
-#include <QMouseEvent>
 #include <QTimer>
 #include <QToolTip>
 
@@ -31,6 +30,14 @@ void press(QWidget* w, QPoint at, Qt::MouseButton button = Qt::LeftButton)
 void release(QWidget* w, QPoint at, Qt::MouseButton button = Qt::LeftButton)
 {
     QTest::mouseRelease(w, button, {}, at);
+}
+
+// A double click as Qt delivers it: press, release, double click, release.
+void doubleClick(QWidget* w, QPoint at = QPoint(5, 5))
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, at);
 }
 
 }  // namespace
@@ -110,6 +117,10 @@ TEST_F(ChromeTest, SoundSwitchTicksOnlyWhenSwitchedOn)
     EXPECT_FALSE(f().game.ton);
     EXPECT_EQ(f().laut->picture(),
               quorvex::res::bitmap(u"aus").convertToFormat(QImage::Format_RGB32));
+    // The second press of a double click has its pressed look too, and its release ends it.
+    doubleClick(f().laut);
+    EXPECT_EQ(f().laut->pos(), at);
+    EXPECT_FALSE(f().game.ton);
     program.sound.calls.clear();
     QTest::keyClick(f().XButton3, Qt::Key_T);
     EXPECT_TRUE(f().game.ton);
@@ -155,6 +166,18 @@ TEST_F(ChromeTest, CloseImageEndsTheProgram)
     f().close();
     EXPECT_EQ(f().x(), x);
     EXPECT_EQ(program.sound.calls, (std::vector<QString>{"beg/async"}));
+}
+
+// During the farewell and the slide-out the sound image still switches sound.
+TEST_F(ChromeTest, SoundSwitchDuringTheFarewell)
+{
+    QTimer::singleShot(0, [] {
+        press(Form1->laut, QPoint(5, 5));
+        release(Form1->laut, QPoint(5, 5));
+    });
+    QTest::keyClick(f().XButton3, Qt::Key_Escape);
+    EXPECT_TRUE(f().eingeleitet);
+    EXPECT_FALSE(f().game.ton);
 }
 
 // Hints name the key of their command and change while the question shows.
@@ -205,15 +228,13 @@ TEST_F(ChromeTest, OptionMarksAndLabels)
     EXPECT_EQ(f().game.acht, 4);
     QTest::mouseClick(f().l4, Qt::LeftButton);
     EXPECT_EQ(program.sound.calls.size(), 2u);
-    // A double click as Qt delivers it: press, release, press, double click, release.
-    QTest::mouseClick(f().rd, Qt::LeftButton);
-    QTest::mousePress(f().rd, Qt::LeftButton);
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 5), f().rd->mapToGlobal(QPointF(5, 5)),
-                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(f().rd, &dbl);
-    QTest::mouseRelease(f().rd, Qt::LeftButton);
+    // A double click as Qt delivers it: press, release, double click, release.
+    doubleClick(f().rd);
     EXPECT_FALSE(f().game.doppelt);
     EXPECT_EQ(program.sound.calls.size(), 4u);
+    doubleClick(f().ld);
+    EXPECT_FALSE(f().game.doppelt);
+    EXPECT_EQ(program.sound.calls.size(), 6u);
     QTest::mouseClick(f().l12, Qt::MiddleButton);
     EXPECT_EQ(f().game.letzte, 11);
     EXPECT_EQ(f().Label6->caption(), QStringLiteral("5"));

@@ -89,6 +89,37 @@ TEST_F(ReentryTest, DeclinedCloseDuringTheLidDrop)
     EXPECT_FALSE(f().rot->isHidden());
 }
 
+// The lid lands under an open question: the game buttons stay off until it is answered.
+TEST_F(ReentryTest, LidLandsUnderTheQuestion)
+{
+    QTimer::singleShot(100, [] {
+        QTimer::singleShot(600, [] {
+            EXPECT_EQ(Form1->deckel->y(), 122);
+            EXPECT_FALSE(Form1->XButton1->isEnabled());
+            EXPECT_FALSE(Form1->XButton2->isEnabled());
+            QTest::mouseClick(Form3->XButton2, Qt::LeftButton);
+        });
+        Form1->close();
+    });
+    program.start();
+    EXPECT_TRUE(f().XButton1->isEnabled());
+    EXPECT_TRUE(f().XButton2->isEnabled());
+    EXPECT_EQ(f().XButton1->text(), QStringLiteral("&Abbruch"));
+}
+
+// A second close request while the close question waits ends the program.
+TEST_F(ReentryTest, SecondCloseWhileTheQuestionWaits)
+{
+    program.start();
+    QTimer::singleShot(30, [] {
+        ASSERT_TRUE(Form3->isVisible());
+        QTest::mouseClick(Form1->aus, Qt::LeftButton);
+    });
+    QTest::mouseClick(f().aus, Qt::LeftButton);
+    EXPECT_TRUE(quorvex::wait::quitting());
+    EXPECT_FALSE(Form3->isVisible());
+}
+
 // A close confirmed while the lid drops: no code, no palette for that game.
 TEST_F(ReentryTest, ConfirmedCloseDuringTheLidDrop)
 {

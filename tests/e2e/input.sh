@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Input as the X server delivers it: the second press of a double click is a press; only
+# the buttons take the keyboard focus; a sliding peg keeps its place in the stacking order,
+# under the pictures and labels that come after it.
+# Usage: input.sh PROGRAM XKEPT
+here=$(dirname "$0")
+. "$here/lib.sh"
+prog=$1
+xkept=$2
+
+double_click() { point "$1" "$2"; xdotool click --repeat 2 --delay 60 1; sleep 0.5; }
+
+start_program
+# A double click on the duplicates mark switches twice; one on the sound image switches
+# twice and leaves the image where it was.
+shot "$sandbox/laut-before.png" 470 2 35 35
+double_click 163 658          # the duplicates mark
+double_click 487 19           # the sound image
+shot "$sandbox/laut-after.png" 470 2 35 35
+check "after a double click the sound image stands where it stood" \
+  same_pixels "$sandbox/laut-before.png" "$sandbox/laut-after.png"
+
+# Tab on the settings screen keeps the focus on "Weiter", the only button there: Enter goes
+# on to the board.
+shot "$sandbox/settings.png" 140 530 300 200
+xdotool key Tab Tab Return; sleep 0.4
+shot "$sandbox/board.png" 140 530 300 200
+check "Tab, Tab, Enter on the settings screen shows the board" \
+  sh -c "! [ \"\$(compare -metric AE $sandbox/settings.png $sandbox/board.png null: 2>&1)\" = 0 ]"
+# With "Einstellungen" focused, a click on the board leaves the focus there.
+point 282 827; xdotool click 1; sleep 0.4      # "Weiter" (on the board: the board)
+xdotool key Tab
+point 450 700; xdotool click 1; sleep 0.1
+xdotool key Return; sleep 0.4
+shot "$sandbox/again.png" 140 530 300 200
+check "a click on the board keeps the focus: Enter opens the settings" \
+  same_pixels "$sandbox/settings.png" "$sandbox/again.png"
+xdotool key Escape
+check "the program ends" wait_for 5 ended
+stop_program
+check "the duplicates setting is as before the double click (dopp=0)" saved dopp=0
+check "sound is on after two switches (ton=1)" saved ton=1
+
+# The fourth peg of the first row passes the hint "Spielsteine anklicken" and stays under it.
+start_program
+xdotool key Return; sleep 0.3; xdotool key Return; sleep 0.8
+place() { point "$1" "$2"; xdotool click 1; sleep 0.4; }
+place 411 330; place 444 330; place 411 363   # red, aqua, yellow
+"$xkept" $((wx + 396)) $((wy + 283)) 22 12 715909 1200 >"$sandbox/kept" &
+watcher=$!
+sleep 0.2
+place 477 330                                 # blue
+wait "$watcher"
+read -r _ noted _ changed _ covered <"$sandbox/kept"
+check "the hint's letters were noted ($noted pixels)" [ "${noted:-0}" -gt 0 ]
+check "the peg passed under the hint ($changed samples changed)" [ "${changed:-0}" -gt 0 ]
+check "and no letter was covered ($covered samples covered one)" [ "${covered:-1}" -eq 0 ]
+finish
