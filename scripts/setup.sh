@@ -13,6 +13,9 @@ packages=(
   xvfb openbox xdotool x11-utils x11-xserver-utils
   pulseaudio pulseaudio-utils sox
   desktop-file-utils appstream imagemagick
+  # the Debian package and its checks; the accessibility tree read through AT-SPI
+  dpkg-dev file lintian
+  dbus-daemon at-spi2-core python3-pyatspi
 )
 
 missing=()

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The installed program starts from its installed path, shows its main window with the
+# program's icon and version, and goes with Esc. Runs inside tests/tools/with-x.sh.
+# Usage: installed_program.sh PROGRAM
+here=$(dirname "$0")
+. "$here/lib.sh"
+prog=$1
+
+"$prog" & game=$!; pids+=("$game")
+check "the installed program shows its main window" wait_for 10 one_main_window
+win=$(main_windows)
+check "the main window is mapped" wait_for 5 sh -c "xdotool search --onlyvisible --name '^Quorvex' | grep -qx '$win'"
+wait_for 10 settled "$win"
+check "the main window is 565 x 900" sh -c "xdotool getwindowgeometry '$win' | grep -q 'Geometry: 565x900'"
+check "the window carries the program's icon" sh -c "xprop -id '$win' _NET_WM_ICON | grep -q 'Icon ('"
+
+xdotool windowactivate --sync "$win" 2>/dev/null
+xdotool key --window "$win" Escape
+ended() { ! kill -0 "$game" 2>/dev/null; }
+check "Esc ends the program" wait_for 10 ended
+wait "$game"; rc=$?
+check "it exits with 0 (got $rc)" [ "$rc" -eq 0 ]
+check "its settings file was written" [ -f "$HOME/Documents/Qvrx_Stg.ini" ]
+
+finish
