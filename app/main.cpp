@@ -6,6 +6,7 @@
 #include "platform/Resources.h"
 #include "platform/SdlSound.h"
 #include "platform/SingleInstance.h"
+#include "ui/Accessible.h"
 #include "ui/Captions.h"
 #include "ui/Forms.h"
 #include "ui/TForm1.h"
@@ -66,6 +67,7 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(quorvex::res::mainIcon());
     QApplication::setQuitOnLastWindowClosed(false);
     quorvex::res::registerFonts();
+    quorvex::access::install();
 
     QObject::connect(&instance, &quorvex::SingleInstance::activationRequested, &app, &bringToFront);
     instance.listen();

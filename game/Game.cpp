@@ -70,7 +70,7 @@ void Game::vorgabe()
 
 bool Game::gleich(int i, int ab) const
 {
-    return gitter[zeile - ab][i] == gitter[0][i];
+    return exact(zeile - ab, i);
 }
 
 bool Game::vergl() const
@@ -81,12 +81,29 @@ bool Game::vergl() const
     return true;
 }
 
-bool Game::drin(int i) const
+bool Game::inCode(int row, int i) const
 {
     for (int k = 0; k < kColumns; ++k)
-        if (gitter[zeile][i] == gitter[0][k])
+        if (gitter[row][i] == gitter[0][k])
             return true;
     return false;
+}
+
+bool Game::drin(int i) const
+{
+    return inCode(zeile, i);
+}
+
+Game::Dots Game::dots(int row) const
+{
+    Dots d;
+    for (int i = 0; i < kColumns; ++i) {
+        if (exact(row, i))
+            ++d.green;
+        else if (inCode(row, i))
+            ++d.yellow;
+    }
+    return d;
 }
 
 void Game::advanceSlot()

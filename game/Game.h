@@ -57,6 +57,13 @@ public:
     void schwarz();
     void weiss();
 
+    // The dots guess row `row` earns against the code: the counts schwarz and weiss paint.
+    struct Dots {
+        int green = 0;
+        int yellow = 0;
+    };
+    Dots dots(int row) const;
+
     // Row zeile - 1 equals the code in every column.
     bool vergl() const;
     // Row zeile - ab, column i equals the code's column i.
@@ -71,6 +78,9 @@ private:
     int welche();
     int farbe();
     bool drin(int i) const;
+    // Column i of `row` holds the code's colour of column i; holds a colour of the code.
+    bool exact(int row, int i) const { return gitter[row][i] == gitter[0][i]; }
+    bool inCode(int row, int i) const;
     void advanceSlot();
 
     BoardPainter* painter_;

@@ -5,6 +5,7 @@
 
 #include "platform/Resources.h"
 #include "platform/Sound.h"
+#include "ui/Accessible.h"
 #include "ui/Controls.h"
 #include "ui/Forms.h"
 #include "ui/TForm1.h"
@@ -24,6 +25,7 @@ void TForm1::sound(const QString* was, int wie)
 void TForm1::anzeige()
 {
     laut->setPicture(quorvex::res::bitmap(game.ton ? u"an" : u"aus"));
+    quorvex::access::settingsChanged(this);
 }
 
 void TForm1::tonup()

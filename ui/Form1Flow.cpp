@@ -15,6 +15,7 @@
 #include <QWindow>
 
 #include "controls/XButton.h"
+#include "ui/Accessible.h"
 #include "ui/Controls.h"
 #include "ui/Forms.h"
 #include "ui/Screen.h"
@@ -88,12 +89,14 @@ void TForm1::XButton1Click()
             lbl5(false);
             XButton1->setEnabled(true);
             XButton2->setEnabled(true);
+            access::boardChanged(this);
         }
         return;
     }
 
     leerg();
     leerk();
+    access::boardChanged(this);
     for (QWidget* w : std::initializer_list<QWidget*>{herz, gewonnen, kopf, verloren})
         w->hide();
     XButton1->setEnabled(false);
@@ -170,6 +173,7 @@ void TForm1::XButton2Click()
     x1();
     makehig(hig, QStringLiteral("hig"));
     visv(true);
+    access::boardChanged(this);
     repaint();
 }
 
@@ -266,6 +270,7 @@ void TForm1::rutsch(TImage* Sender, QPoint wohin)
     }
     makeziel();
     akt = false;
+    access::boardChanged(this);
     kursor();
 }
 

@@ -3,6 +3,7 @@
 #include "controls/XButton.h"
 #include "platform/IniFile.h"
 #include "platform/Resources.h"
+#include "ui/Accessible.h"
 #include "ui/Controls.h"
 #include "ui/TForm1.h"
 
@@ -39,6 +40,7 @@ void TForm1::einstellen()
     r4->setPicture(game.acht != 8 && game.acht != 6 ? on : off);
     rd->setPicture(game.doppelt ? on : off);
     r12->setPicture(game.letzte == 11 ? on : off);
+    access::settingsChanged(this);
 }
 
 void TForm1::Status(bool b)

@@ -91,6 +91,9 @@ public:
     int li = 0, agw = 0, ag = 0;
     int dcklo = 0, dcklu = 0;  // lid top when open and when closed
 
+    // The code row of the board shows the code of this game (hidden under the lid or not).
+    bool codeDrawn = false;
+
     // The palette peg of each colour index.
     std::array<TImage*, quorvex::kColourCount> pegs() const;
 

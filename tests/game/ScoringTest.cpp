@@ -2,6 +2,7 @@
 
 #include "support/TestNames.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -58,6 +59,15 @@ TEST_P(ScoringTest, DotsAndSlots)
     game.schwarz();
     game.weiss();
     EXPECT_EQ(painter.dots, p.dots) << p.name;
+    // The counts a screen reader is told are those painted.
+    const Game::Dots counted = game.dots(1);
+    const auto painted = [&](char colour) {
+        return static_cast<int>(
+            std::count_if(painter.dots.begin(), painter.dots.end(),
+                          [&](const std::string& d) { return d[0] == colour; }));
+    };
+    EXPECT_EQ(counted.green, painted('G')) << p.name;
+    EXPECT_EQ(counted.yellow, painted('Y')) << p.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ScoringTest,

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "controls/XButton.h"
+#include "ui/Accessible.h"
 
 namespace testing_support {
 
@@ -19,6 +20,7 @@ QApplication& app()
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
         auto* a = new QApplication(argc, argv);
         quorvex::res::registerFonts();
+        quorvex::access::install();
         return a;
     }();
     return *instance;
