@@ -286,7 +286,7 @@ public:
 
 class StripAccess : public QAccessibleWidget {
 public:
-    explicit StripAccess(TPanel* p) : QAccessibleWidget(p, QAccessible::TitleBar) {}
+    explicit StripAccess(TPanel* p) : QAccessibleWidget(p, QAccessible::Pane) {}
     QString text(QAccessible::Text t) const override
     {
         return t == QAccessible::Name ? spoken(static_cast<TPanel*>(widget())->caption())

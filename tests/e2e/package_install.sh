@@ -49,7 +49,7 @@ check "section games" [ "$(dpkg-deb -f "$deb" Section)" = games ]
 check "the dependencies are computed from the linked libraries" \
   sh -c "dpkg-deb -f '$deb' Depends | grep -q 'libqt6widgets6' && dpkg-deb -f '$deb' Depends | grep -q 'libsdl2'"
 check "lintian reports no error and no warning" \
-  lintian --fail-on error,warning --suppress-tags-from-file /dev/null "$deb"
+  lintian --fail-on error,warning "$deb"
 
 cd "$work" || exit 1
 if apt install "./$(basename "$deb")" >"$work/apt.log" 2>&1; then

@@ -1,0 +1,195 @@
+"""Reads the program's accessibility tree through AT-SPI (pyatspi) while playing it with
+xdotool: names, roles and states of the controls on both screens, the board's rows, the
+abort dialog and the result. Prints the board screen's tree as it was read."""
+
+import re
+import subprocess
+import sys
+import time
+
+import pyatspi
+from gi.repository import Atspi
+
+WINDOW = sys.argv[1]
+failures = 0
+
+
+def check(what, ok):
+    global failures
+    print(("ok: " if ok else "FAIL: ") + what, flush=True)
+    if not ok:
+        failures += 1
+    return ok
+
+
+def xdo(*args):
+    subprocess.run(["xdotool", *args], check=True)
+
+
+def key(name):
+    xdo("key", "--window", WINDOW, name)
+
+
+def application():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        if app is not None and app.name == "Quorvex":
+            app.set_cache_mask(Atspi.Cache.NONE)
+            return app
+    return None
+
+
+def walk(node, depth=0):
+    """(depth, node) for the node and everything below it."""
+    yield depth, node
+    for child in node:
+        if child is not None:
+            yield from walk(child, depth + 1)
+
+
+def showing(node):
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def controls(app):
+    """{(role, name): node} of everything showing."""
+    found = {}
+    for _, node in walk(app):
+        if showing(node):
+            found[(node.getRoleName(), node.name)] = node
+    return found
+
+
+def wait(what, condition, seconds=10):
+    until = time.monotonic() + seconds
+    while time.monotonic() < until:
+        try:
+            value = condition()
+        except Exception:  # the tree changes while it is read
+            value = None
+        if value:
+            print("ok: " + what, flush=True)
+            return value
+        time.sleep(0.1)
+    check(what, False)
+    return None
+
+
+def click(node):
+    e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    xdo("mousemove", "--sync", str(e.x + e.width // 2), str(e.y + e.height // 2))
+    xdo("click", "1")
+
+
+def board_lines(app):
+    for _, node in walk(app):
+        if node.getRoleName() == "panel" and node.name == "Spielbrett":
+            return [line.name for line in node]
+    return None
+
+
+def dump(app):
+    for depth, node in walk(app):
+        if depth == 0 or showing(node):
+            state = node.getState()
+            marks = [n for s, n in ((pyatspi.STATE_CHECKED, "checked"),
+                                    (pyatspi.STATE_FOCUSED, "focused"),
+                                    (pyatspi.STATE_SENSITIVE, None)) if state.contains(s) and n]
+            if not state.contains(pyatspi.STATE_SENSITIVE):
+                marks.append("insensitive")
+            extra = " [" + ", ".join(marks) + "]" if marks else ""
+            print("  " * depth + f'{node.getRoleName()} "{node.name}"{extra}')
+
+
+COLOURS = ["rot", "türkis", "blau", "gelb", "grün", "lila", "grau", "braun"]
+
+app = wait("the program is on the accessibility bus", application)
+if app is None:
+    sys.exit(1)
+
+# --- the settings screen ---
+now = controls(app)
+expected = [
+    ("frame", "Quorvex"),
+    ("radio button", "8 Farben verwenden"), ("radio button", "6 Farben verwenden"),
+    ("radio button", "4 Farben verwenden"), ("check box", "Doppelte Farben erlauben"),
+    ("check box", "Bloß 11 Zeilen"), ("push button", "Weiter"),
+    ("push button", "Ton ein/aus"), ("push button", "Minimieren"),
+    ("push button", "Programm beenden"), ("label", "Schwierigkeitsgrad:"), ("label", "3"),
+]
+for role, name in expected:
+    check(f'settings screen: {role} "{name}"', (role, name) in now)
+checked = sorted(n for (r, n), node in now.items()
+                 if r in ("radio button", "check box")
+                 and node.getState().contains(pyatspi.STATE_CHECKED))
+check(f"only 6 colours is checked ({checked})", checked == ["6 Farben verwenden"])
+check("the sound button is checked while sound is on",
+      now[("push button", "Ton ein/aus")].getState().contains(pyatspi.STATE_CHECKED))
+check("no palette peg shows on the settings screen",
+      not any(r == "push button" and n in COLOURS for r, n in now))
+
+key("8")
+wait("the key 8 checks 8 colours", lambda: controls(app)[("radio button", "8 Farben verwenden")]
+     .getState().contains(pyatspi.STATE_CHECKED))
+wait("and the difficulty reads 6", lambda: ("label", "6") in controls(app))
+
+click(controls(app)[("push button", "Weiter")])
+wait("Weiter leads to the board", lambda: ("push button", "Start") in controls(app))
+
+# --- the board ---
+now = controls(app)
+for role, name in [("push button", "Start"), ("push button", "Einstellungen"),
+                   ("panel", "Spielbrett"), ("label", "NUV-Software Version 1.2")]:
+    check(f'board screen: {role} "{name}"', (role, name) in now)
+key("s")
+wait("S starts a game: the button reads Abbruch",
+     lambda: ("push button", "Abbruch") in controls(app))
+now = wait("all eight pegs show",
+           lambda: (lambda c: c if all(("push button", n) in c for n in COLOURS) else None)(
+               controls(app)))
+
+row = ["rot", "blau", "gelb", "grün"]
+for i, colour in enumerate(row):
+    click(controls(app)[("push button", colour)])
+    want = "Reihe 1: " + ", ".join(row[: i + 1])
+    wait(f"the row being filled reads {want!r}",
+         lambda: any(line.startswith(want) for line in board_lines(app) or []))
+lines = wait("the completed row reads with its dots",
+             lambda: [l for l in board_lines(app) or [] if " – " in l])
+match = re.fullmatch(r"Reihe 1: rot, blau, gelb, grün – (\d) grün, (\d) gelb", lines[0]) \
+    if lines else None
+check(f"the row's text has the form 'Reihe 1: rot, blau, gelb, grün – G grün, Y gelb' "
+      f"({lines[0] if lines else None!r})", match is not None)
+
+print("--- the board screen as read, one row played ---")
+dump(app)
+print("---")
+
+# --- the abort question ---
+key("a")
+dialog = wait("A asks the abort question as a dialog",
+              lambda: next((n for _, n in walk(app)
+                            if n.getRoleName() == "dialog" and showing(n)), None))
+if dialog is not None:
+    inside = [(n.getRoleName(), n.name) for _, n in walk(dialog) if showing(n)]
+    check(f'the dialog is named "Spiel abbrechen?" ({dialog.name!r})',
+          dialog.name == "Spiel abbrechen?")
+    for item in [("label", "Spiel abbrechen?"), ("push button", "Ja"), ("push button", "Nein")]:
+        check(f"the dialog holds {item}", item in inside)
+    ja = next(n for _, n in walk(dialog) if n.name == "Ja")
+    check("Ja has the focus", ja.getState().contains(pyatspi.STATE_FOCUSED))
+    check("the pegs take no click while the question is open",
+          not controls(app)[("push button", "rot")].getState().contains(pyatspi.STATE_SENSITIVE))
+    key("j")
+result = wait("after yes the board reads the result with the code",
+              lambda: [l for l in board_lines(app) or [] if l.startswith("Abgebrochen")])
+if result and match:
+    code = result[0].split("Code: ")[1].split(", ")
+    guess = row
+    green = sum(g == c for g, c in zip(guess, code))
+    yellow = sum(g != c and g in code for g, c in zip(guess, code))
+    check(f"the row's dots are those of the code {code} ({green} grün, {yellow} gelb)",
+          (int(match.group(1)), int(match.group(2))) == (green, yellow))
+
+key("Escape")
+sys.exit(1 if failures else 0)
