@@ -7,6 +7,7 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxkbcommon-dev libxcb1-dev
+  qt6-svg-dev
   libsdl2-dev libgtest-dev libgmock-dev
   fonts-liberation
   # tests: a real X server, a window manager and tools to drive them; a sound server

@@ -34,6 +34,7 @@ QImage closeButtonArt();         // the same with alpha, for other grounds
 QImage emblem();                 // sm 32 x 32, white ground, green frame
 QImage arrow(bool pointsRight);  // pfeil/pfeil2 13 x 26, key yellow
 QImage iconImage(int size);      // MAINICON motif with alpha
+QByteArray iconSvg(int size);    // the same motif drawn as SVG, `size` units square
 
 // Textures.
 QImage parchmentTile();  // "hig" 100 x 100, Indexed8 with 34 colours

@@ -1,8 +1,10 @@
 // Option marks, the title strip's buttons and emblem, the row arrows and the program icon.
 
+#include <QBuffer>
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QSvgGenerator>
 
 #include "Artwork.h"
 #include "Paint.h"
@@ -158,11 +160,12 @@ QImage arrow(bool pointsRight)
     return flatten(art, kYellow, kSand);
 }
 
-QImage iconImage(int size)
+namespace {
+
+// The icon's motif at `size` units square: a green ball in a thin green square frame on
+// nearly opaque white.
+void drawIcon(QPainter& p, int size)
 {
-    QImage art = canvas(size, size);
-    QPainter p(&art);
-    smooth(p);
     const double s = size / 32.0;
     const double line = std::max(1.0, 2.0 * s);
     p.setPen(QPen(QColor(0x58, 0xc4, 0x4e), line, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
@@ -170,8 +173,34 @@ QImage iconImage(int size)
     p.drawRect(QRectF(line / 2, line / 2, size - line, size - line));
     p.setPen(Qt::NoPen);
     emblemBall(p, QRectF(5 * s, 5 * s, 22 * s, 22 * s));
+}
+
+}  // namespace
+
+QImage iconImage(int size)
+{
+    QImage art = canvas(size, size);
+    QPainter p(&art);
+    smooth(p);
+    drawIcon(p, size);
     p.end();
     return art.convertToFormat(QImage::Format_ARGB32);
+}
+
+QByteArray iconSvg(int size)
+{
+    QBuffer out;
+    QSvgGenerator svg;
+    svg.setOutputDevice(&out);
+    svg.setSize(QSize(size, size));
+    svg.setViewBox(QRect(0, 0, size, size));
+    svg.setTitle(QStringLiteral("Quorvex"));
+    svg.setDescription(QStringLiteral("The program's icon"));
+    QPainter p(&svg);
+    smooth(p);
+    drawIcon(p, size);
+    p.end();
+    return out.data();
 }
 
 }  // namespace resgen

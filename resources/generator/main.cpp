@@ -130,5 +130,6 @@ int main(int argc, char* argv[])
         const QImage shown = i.png ? i.image : iconAs8Bit(i.image);
         put(QStringLiteral("icons/hicolor/%1x%1/apps/de.nuv.Quorvex.png").arg(size), png(shown));
     }
+    put(QStringLiteral("icons/hicolor/scalable/apps/de.nuv.Quorvex.svg"), iconSvg(256));
     return ok ? 0 : 1;
 }

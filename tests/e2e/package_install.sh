@@ -71,6 +71,8 @@ for size in 16 32 48 256; do
   check "the ${size}x${size} icon is there and has that size" \
     sh -c "file '$icon' | grep -q 'PNG image data, $size x $size'"
 done
+check "the scalable icon is there" \
+  sh -c "file /usr/share/icons/hicolor/scalable/apps/de.nuv.Quorvex.svg | grep -q 'SVG Scalable Vector Graphics image'"
 desktop=/usr/share/applications/de.nuv.Quorvex.desktop
 check "desktop-file-validate passes on the installed entry" desktop-file-validate "$desktop"
 check "the entry starts the installed command" grep -qx 'Exec=quorvex' "$desktop"
