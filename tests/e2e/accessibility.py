@@ -8,7 +8,7 @@ import sys
 import time
 
 import pyatspi
-from gi.repository import Atspi
+from gi.repository import Atspi, GLib
 
 WINDOW = sys.argv[1]
 failures = 0
@@ -60,9 +60,34 @@ def controls(app):
     return found
 
 
+# What a screen reader that keeps its own copy of the tree hears: new lines and new names.
+heard = []
+
+
+def on_event(event):
+    try:
+        if event.type.startswith("object:children-changed:add"):
+            heard.append(("added", event.any_data.name if event.any_data else ""))
+        elif event.type.startswith("object:property-change:accessible-name"):
+            heard.append(("named", event.source.name))
+    except Exception:  # the object may be gone already
+        pass
+
+
+pyatspi.Registry.registerEventListener(
+    on_event, "object:children-changed", "object:property-change:accessible-name")
+
+
+def pump():
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
 def wait(what, condition, seconds=10):
     until = time.monotonic() + seconds
     while time.monotonic() < until:
+        pump()
         try:
             value = condition()
         except Exception:  # the tree changes while it is read
@@ -149,6 +174,7 @@ now = wait("all eight pegs show",
                controls(app)))
 
 row = ["rot", "blau", "gelb", "grün"]
+heard.clear()
 for i, colour in enumerate(row):
     click(controls(app)[("push button", colour)])
     want = "Reihe 1: " + ", ".join(row[: i + 1])
@@ -160,6 +186,10 @@ match = re.fullmatch(r"Reihe 1: rot, blau, gelb, grün – (\d) grün, (\d) gelb
     if lines else None
 check(f"the row's text has the form 'Reihe 1: rot, blau, gelb, grün – G grün, Y gelb' "
       f"({lines[0] if lines else None!r})", match is not None)
+
+wait("the bus announced the row as it came", lambda: ("added", "Reihe 1: rot") in heard)
+wait("and each change of its text", lambda: any(
+    h[0] == "named" and h[1] == lines[0] for h in heard) if lines else False)
 
 print("--- the board screen as read, one row played ---")
 dump(app)
