@@ -2,10 +2,11 @@
 # Builds the Debian package from the build tree, checks it with lintian, installs it with
 # apt-get, starts the installed game under a fresh X server, purges the package and checks
 # that nothing of it is left. Installing needs root: as another user the test is skipped.
-# Usage: package_install.sh BUILD_DIR WITH_X
+# Usage: package_install.sh BUILD_DIR WITH_X CPACK
 set -u
 build=$1
-with_x=$2
+with_x=$(readlink -f "$2")
+cpack=$3
 here=$(cd "$(dirname "$0")" && pwd)
 skip=77
 
@@ -14,7 +15,9 @@ if [ "$(id -u)" -ne 0 ]; then
   exit $skip
 fi
 # One install test at a time on this machine, also from other build trees.
-exec 9>/run/lock/quorvex-package-test.lock
+lock_dir=/run/lock
+[ -d "$lock_dir" ] || lock_dir=/tmp
+exec 9>"$lock_dir/quorvex-package-test.lock"
 if ! flock -w 600 9; then
   echo "FAIL: another package test holds the lock for over 10 minutes" >&2; exit 1
 fi
@@ -36,8 +39,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM
 
-if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1; then
+if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1; then
   cat "$work/cpack.log" >&2; echo "FAIL: cpack did not build the package" >&2; exit 1
 fi
 debs=("$work"/quorvex_*_amd64.deb)
@@ -52,8 +56,8 @@ check "lintian reports no error and no warning" \
   lintian --fail-on error,warning "$deb"
 
 cd "$work" || exit 1
+installed=1  # from here on the cleanup purges, also when the install is cut short
 if apt install "./$(basename "$deb")" >"$work/apt.log" 2>&1; then
-  installed=1
   echo "ok: apt-get installs the package"
 else
   cat "$work/apt.log" >&2; echo "FAIL: apt-get install" >&2; exit 1
