@@ -85,7 +85,7 @@ void pressLater(TImage* img, bool pressOnly)
 
 // --- pictures ---
 
-enum class PictureKind { Decoration, Peg, ColourMark, OptionMark, StripButton };
+enum class PictureKind { Decoration, Peg, ColourMark, OptionMark, StripButton, NoticeClose };
 
 struct PictureInfo {
     PictureKind kind = PictureKind::Decoration;
@@ -97,6 +97,9 @@ struct PictureInfo {
 PictureInfo pictureInfo(const TImage* img)
 {
     const QByteArray name = img->objectName().toLatin1();
+    // The notice is one picture; a click anywhere on it closes the notice.
+    if (qobject_cast<TForm2*>(img->window()))
+        return {PictureKind::NoticeClose, -1, "", 0};
     if (!qobject_cast<TForm1*>(img->window()))
         return {};
     for (int i = 0; i < kColourCount; ++i)
@@ -147,7 +150,8 @@ public:
     {
         switch (kind) {
             case PictureKind::Peg:
-            case PictureKind::StripButton: return QAccessible::Button;
+            case PictureKind::StripButton:
+            case PictureKind::NoticeClose: return QAccessible::Button;
             case PictureKind::ColourMark: return QAccessible::RadioButton;
             case PictureKind::OptionMark: return QAccessible::CheckBox;
             case PictureKind::Decoration: break;
@@ -182,6 +186,8 @@ public:
                         return spoken(l->caption().mid(l->caption().indexOf(u'&') + 1, 1));
                 }
                 return {};
+            case PictureKind::NoticeClose:
+                return t == QAccessible::Name ? QStringLiteral("Hinweis schließen") : QString();
             case PictureKind::Decoration:
                 return t == QAccessible::Name ? decorationName(image()) : QString();
         }
@@ -215,6 +221,7 @@ public:
                 if (Form3 && Form3->isVisible())
                     s.disabled = true;
                 break;
+            case PictureKind::NoticeClose:
             case PictureKind::Decoration: break;
         }
         return s;

@@ -13,7 +13,8 @@ class TForm1;
 // - the title strip's pictures are buttons named by their hint, the key as their shortcut;
 // - the board lists each completed row with its pegs and dots, the row being filled, and
 //   the result with the code once the lid is open;
-// - the abort question is a dialog named by its question.
+// - the abort question is a dialog named by its question; the display-change notice an alert
+//   named by its text, its picture a button that closes it.
 // Pictures, labels and buttons can also be pressed through the interface: the press acts as
 // a click of the left mouse button would.
 namespace quorvex::access {

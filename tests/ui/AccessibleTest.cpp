@@ -218,6 +218,22 @@ TEST_F(AccessibleTest, BoardReadsRowsDotsAndTheResult)
     EXPECT_TRUE(nameOf(f().hig).isEmpty());
 }
 
+// The display-change notice is an alert that says what happened; its picture is the button
+// that closes it.
+TEST_F(AccessibleTest, NoticeIsAnAlertClosedThroughItsPicture)
+{
+    Form2->show();
+    QAccessibleInterface* notice = ia(Form2);
+    EXPECT_EQ(notice->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(notice->text(QAccessible::Name),
+              QStringLiteral("Die Bildschirmeinstellung hat sich geändert. "
+                             "Das Programm muss leider abgebrochen werden."));
+    EXPECT_EQ(ia(Form2->Image1)->role(), QAccessible::Button);
+    EXPECT_EQ(nameOf(Form2->Image1), QStringLiteral("Hinweis schließen"));
+    press(Form2->Image1);
+    EXPECT_FALSE(Form2->isVisible());
+}
+
 // A loss after the last row reads "Verloren" with the code, after every row.
 TEST_F(AccessibleTest, LossReadsEveryRowAndTheCode)
 {
