@@ -230,9 +230,10 @@ public:
     QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
         QAccessible::Relation match) const override
     {
+        // The mark is labelled by the label of its line.
         auto rels = QAccessibleWidget::relations(match);
-        if (TLabel* l = lineLabel(); l && (match & QAccessible::Labelled))
-            rels.append({QAccessible::queryAccessibleInterface(l), QAccessible::Labelled});
+        if (TLabel* l = lineLabel(); l && (match & QAccessible::Label))
+            rels.append({QAccessible::queryAccessibleInterface(l), QAccessible::Label});
         return rels;
     }
 
@@ -278,14 +279,14 @@ public:
         QAccessible::Relation match) const override
     {
         auto rels = QAccessibleWidget::relations(match);
-        if (!(match & QAccessible::Label) || !mainWindowOf(widget()))
+        if (!(match & QAccessible::Labelled) || !mainWindowOf(widget()))
             return rels;
-        // The label of an option line names its mark.
+        // The label of an option line labels its mark.
         const QString name = widget()->objectName();
         if (name.startsWith(u'l') && name.size() <= 3) {
             const QString mark = u'r' + name.mid(1);
             if (auto* img = widget()->window()->findChild<TImage*>(mark))
-                rels.append({QAccessible::queryAccessibleInterface(img), QAccessible::Label});
+                rels.append({QAccessible::queryAccessibleInterface(img), QAccessible::Labelled});
         }
         return rels;
     }

@@ -148,6 +148,12 @@ checked = sorted(n for (r, n), node in now.items()
                  if r in ("radio button", "check box")
                  and node.getState().contains(pyatspi.STATE_CHECKED))
 check(f"only 6 colours is checked ({checked})", checked == ["6 Farben verwenden"])
+duplicates = now[("check box", "Doppelte Farben erlauben")]
+labelled_by = [target.name for relation in duplicates.getRelationSet()
+               if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
+               for target in (relation.getTarget(i) for i in range(relation.getNTargets()))]
+check(f"the check box is labelled by the label of its line ({labelled_by})",
+      labelled_by == ["Doppelte Farben erlauben"])
 check("the sound button is checked while sound is on",
       now[("push button", "Ton ein/aus")].getState().contains(pyatspi.STATE_CHECKED))
 check("no palette peg shows on the settings screen",

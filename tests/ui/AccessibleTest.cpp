@@ -112,10 +112,13 @@ TEST_F(AccessibleTest, OptionMarksAreRadioButtonsAndCheckBoxesWithTheirLineText)
     EXPECT_EQ(nameOf(f().Label6), QStringLiteral("5"));
     EXPECT_EQ(nameOf(f().Label3), QStringLiteral("Schwierigkeitsgrad:"));
 
-    // The label of a line names its mark.
-    const auto labels = ia(f().l8)->relations(QAccessible::Label);
+    // Each mark is labelled by the label of its line.
+    const auto labelledBy = ia(f().rd)->relations(QAccessible::Label);
+    ASSERT_EQ(labelledBy.size(), 1);
+    EXPECT_EQ(labelledBy.first().first, ia(f().ld));
+    const auto labels = ia(f().ld)->relations(QAccessible::Labelled);
     ASSERT_EQ(labels.size(), 1);
-    EXPECT_EQ(labels.first().first, ia(f().r8));
+    EXPECT_EQ(labels.first().first, ia(f().rd));
 }
 
 // The title strip's pictures are buttons named by their hint; the sound button is checked
