@@ -12,6 +12,9 @@ win=$(main_windows)
 check "the main window is mapped" wait_for 5 sh -c "xdotool search --onlyvisible --name '^Quorvex' | grep -qx '$win'"
 wait_for 10 settled "$win"
 check "the main window is 565 x 900" sh -c "xdotool getwindowgeometry '$win' | grep -q 'Geometry: 565x900'"
+wm_class=$(grep '^StartupWMClass=' /usr/share/applications/de.nuv.Quorvex.desktop | cut -d= -f2)
+check "the window's class is the menu entry's StartupWMClass ($wm_class)" \
+  sh -c "xprop -id '$win' WM_CLASS | grep -q ', \"$wm_class\"\$'"
 check "the window carries the program's icon" sh -c "xprop -id '$win' _NET_WM_ICON | grep -q 'Icon ('"
 
 xdotool windowactivate --sync "$win" 2>/dev/null
