@@ -424,17 +424,19 @@ public:
         return {};
     }
 
-    // The board point of the line's first hole and the line's width.
+    // Where the line is on the screen: its holes and, for a guess row, its key holes.
     QRect lineRect(int slot) const
     {
         const TForm1* f = form();
         if (!f)
             return {};
         const int row = std::clamp(slot, 0, kRows - 1);
-        const QPoint first = f->st[0][row];
-        const QPoint last = f->st[3][row];
-        const QRect board(first + QPoint(0, f->hig->y()), last + QPoint(27, 25 + f->hig->y()));
-        return QRect(f->mapToGlobal(board.topLeft()), board.size());
+        const QPoint top(0, f->hig->y());  // the board starts below the title strip
+        QRect area(f->st[0][row] + top, f->st[3][row] + top + QPoint(26, 24));
+        if (row >= 1)
+            area |=
+                QRect(f->karr[row - 1][0][0] + top, f->karr[row - 1][1][1] + top + QPoint(19, 18));
+        return QRect(f->mapToGlobal(area.topLeft()), area.size());
     }
 
     int childCount() const override { return static_cast<int>(lines().size()); }

@@ -181,6 +181,13 @@ TEST_F(AccessibleTest, BoardReadsRowsDotsAndTheResult)
         QStringLiteral("Reihe 2: ") + colours(second) + QStringLiteral(" – 2 grün, 2 gelb");
     EXPECT_EQ(boardChildren(), QStringList({row1, row2}));
     EXPECT_EQ(quorvex::access::boardLines(f()), QStringList({row1, row2}));
+    // A magnifier finds each line where its holes and dots are; the board answers for it.
+    QAccessibleInterface* line2 = ia(f().hig)->child(1);
+    const QRect r2 = line2->rect();
+    EXPECT_TRUE(r2.contains(f().mapToGlobal(f().st[0][2] + QPoint(5, 39 + 5))));
+    EXPECT_TRUE(r2.contains(f().mapToGlobal(f().karr[1][1][1] + QPoint(5, 39 + 5))));
+    EXPECT_FALSE(r2.contains(f().mapToGlobal(f().st[0][1] + QPoint(5, 39 + 5))));
+    EXPECT_EQ(ia(f().hig)->childAt(r2.center().x(), r2.center().y()), line2);
 
     // The abort question is a dialog named by its question, with its text and two buttons.
     QTimer::singleShot(30, [] {
