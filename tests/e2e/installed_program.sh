@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The installed program starts from its installed path, shows its main window with the
-# program's icon and version, and goes with Esc. Runs inside tests/tools/with-x.sh.
+# program's icon and the menu entry's window class, and goes with Esc. Runs inside
+# tests/tools/with-x.sh.
 # Usage: installed_program.sh PROGRAM
 here=$(dirname "$0")
 . "$here/lib.sh"
@@ -15,7 +16,7 @@ check "the main window is 565 x 900" sh -c "xdotool getwindowgeometry '$win' | g
 wm_class=$(grep '^StartupWMClass=' /usr/share/applications/de.nuv.Quorvex.desktop | cut -d= -f2)
 check "the window's class is the menu entry's StartupWMClass ($wm_class)" \
   sh -c "xprop -id '$win' WM_CLASS | grep -q ', \"$wm_class\"\$'"
-check "the window carries the program's icon" sh -c "xprop -id '$win' _NET_WM_ICON | grep -q 'Icon ('"
+check "the window carries the program's icon" has_program_icon "$win"
 
 xdotool windowactivate --sync "$win" 2>/dev/null
 xdotool key --window "$win" Escape
