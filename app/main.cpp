@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "platform/DisplayScale.h"
 #include "platform/Resources.h"
 #include "platform/SdlSound.h"
 #include "platform/SingleInstance.h"
@@ -14,15 +15,6 @@
 #include "ui/TForm3.h"
 
 namespace {
-
-// Window sizes are physical pixels, whatever the screen's density.
-void keepPhysicalPixels()
-{
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    qunsetenv("QT_SCALE_FACTOR");
-    qunsetenv("QT_SCREEN_SCALE_FACTORS");
-    qunsetenv("QT_AUTO_SCREEN_SCALE_FACTOR");
-}
 
 // The window places itself (slide-in, slide-out, drag by the title strip), which a Wayland
 // compositor does not allow; in a Wayland session the program runs through XWayland.
@@ -60,8 +52,9 @@ int main(int argc, char* argv[])
         return 0;
     }
 
-    keepPhysicalPixels();
     preferX11();
+    // One factor for the whole run, decided before Qt connects to the display.
+    quorvex::scale::applyAtStart(argc, argv, TForm1::windowSize());
     QApplication app(argc, argv);
     QApplication::setApplicationName(quorvex::kAppTitle);
     QApplication::setWindowIcon(quorvex::res::mainIcon());

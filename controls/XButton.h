@@ -40,6 +40,9 @@ using TXArray = std::array<int, 3>;
 // Each component is rounded to the nearest integer with exact halves going to the even
 // neighbour. n must be above 0.
 TXArray xbtnGradientColour(const TXArray& top, const TXArray& bottom, int line, int n);
+// The same at a point between lines (0 <= line <= n), for a device finer than the button's
+// pixels; at a whole `line` exactly the colour of that line.
+TXArray xbtnGradientColourAt(const TXArray& top, const TXArray& bottom, double line, int n);
 
 // The caption as drawn: the first '&' is removed unless it is the caption's last character.
 QString xbtnDisplayText(const QString& caption);

@@ -20,9 +20,23 @@ QRgb toRgb(const TXArray& c)
     return qRgb(c[0], c[1], c[2]);
 }
 
-// Fills the pixels x1..x2, y1..y2 (both ends included), clipped to the image.
+// Device pixel `v` of an image with `ratio` device pixels per pixel begins at.
+int device(int v, qreal ratio)
+{
+    return ratio == 1 ? v : qRound(v * ratio);
+}
+
+// Fills the pixels x1..x2, y1..y2 (both ends included), clipped to the image. On an image
+// with a device pixel ratio the pixels are the button's, each covering its device pixels.
 void fill(QImage& img, int x1, int y1, int x2, int y2, QRgb c)
 {
+    const qreal r = img.devicePixelRatio();
+    if (r != 1) {
+        x1 = device(x1, r);
+        y1 = device(y1, r);
+        x2 = device(x2 + 1, r) - 1;
+        y2 = device(y2 + 1, r) - 1;
+    }
     x1 = std::max(x1, 0);
     y1 = std::max(y1, 0);
     x2 = std::min(x2, img.width() - 1);
@@ -49,6 +63,16 @@ void rectOutline(QImage& img, int x1, int y1, int x2, int y2, QRgb c)
 // neighbours inside, such as (x1 + 1, y1 + 1).
 void roundOutline5(QImage& img, int x1, int y1, int x2, int y2, QRgb c)
 {
+    if (img.devicePixelRatio() != 1) {
+        // At a finer density the same outline, one pixel wide, with round corners drawn at
+        // the device's own resolution.
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor::fromRgb(c), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(x1 + 0.5, y1 + 0.5, x2 - x1, y2 - y1), 2.5, 2.5);
+        return;
+    }
     fill(img, x1 + 1, y1, x2 - 1, y1, c);
     fill(img, x1 + 1, y2, x2 - 1, y2, c);
     fill(img, x1, y1 + 1, x1, y2 - 1, c);
@@ -62,6 +86,21 @@ TXArray xbtnGradientColour(const TXArray& top, const TXArray& bottom, int line, 
     TXArray c{};
     for (int k = 0; k < 3; ++k) {
         const double v = double((bottom[k] - top[k]) * line) / n + top[k];
+        // Round to nearest, halves to even, independent of the current rounding mode.
+        double r = std::floor(v + 0.5);
+        if (r - v == 0.5 && std::fmod(r, 2.0) != 0.0) {
+            r -= 1.0;
+        }
+        c[k] = int(std::int64_t(r) & 0xFF);
+    }
+    return c;
+}
+
+TXArray xbtnGradientColourAt(const TXArray& top, const TXArray& bottom, double line, int n)
+{
+    TXArray c{};
+    for (int k = 0; k < 3; ++k) {
+        const double v = double(bottom[k] - top[k]) * line / n + top[k];
         // Round to nearest, halves to even, independent of the current rounding mode.
         double r = std::floor(v + 0.5);
         if (r - v == 0.5 && std::fmod(r, 2.0) != 0.0) {
@@ -101,6 +140,26 @@ void TXButton::DrawGradient(const TXArray& top, const TXArray& bottom)
     const int H = height();
     const int n = (FDrct == xbtnHorizontal ? H : W) - 1;
     if (n < 0) {
+        return;
+    }
+    const qreal r = FBm.devicePixelRatio();
+    if (r != 1 && n > 0) {
+        // One colour per device line: the line at the start of pixel line y has exactly the
+        // colour of line y, the lines between take the values between.
+        const int lines = FDrct == xbtnHorizontal ? FBm.height() : FBm.width();
+        for (int d = 0; d < lines; ++d) {
+            const double at = std::min(d / r, double(n));
+            const QRgb c = toRgb(xbtnGradientColourAt(top, bottom, at, n));
+            auto* px = reinterpret_cast<QRgb*>(FBm.bits());
+            const int stride = int(FBm.bytesPerLine() / 4);
+            if (FDrct == xbtnHorizontal) {
+                std::fill(px + d * stride, px + d * stride + FBm.width(), c);
+            } else {
+                for (int y = 0; y < FBm.height(); ++y) {
+                    px[y * stride + d] = c;
+                }
+            }
+        }
         return;
     }
     for (int y = 0; y <= n; ++y) {
@@ -176,8 +235,12 @@ void TXButton::zeichnebutton()
 {
     const int W = width();
     const int H = height();
-    if (FBm.size() != size()) {
-        FBm = QImage(W, H, QImage::Format_RGB32);
+    // Composed at the screen's own density: one image pixel per device pixel.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = ratio == 1 ? size() : (QSizeF(size()) * ratio).toSize();
+    if (FBm.size() != pixels || FBm.devicePixelRatio() != ratio) {
+        FBm = QImage(pixels, QImage::Format_RGB32);
+        FBm.setDevicePixelRatio(ratio);
     }
 
     TXArray top = FCol1;

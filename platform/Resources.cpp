@@ -21,17 +21,26 @@ QByteArray readAll(const QString& file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-}  // namespace
-
-QImage bitmap(QStringView name)
+// The 1x file, or above ratio 1 the 2x one with its device pixel ratio.
+QImage picture(const QString& folder, QStringView name, qreal ratio)
 {
-    return QImage(path(u"bitmaps", name, u".bmp"));
+    if (ratio <= 1)
+        return QImage(path(folder, name, u".bmp"));
+    QImage detailed(path(folder, name, u"@2x.bmp"));
+    detailed.setDevicePixelRatio(2);
+    return detailed;
 }
 
-QImage formPicture(QStringView form, QStringView component)
+}  // namespace
+
+QImage bitmap(QStringView name, qreal ratio)
 {
-    return QImage(
-        path(QStringLiteral("pictures/") + form.toString().toLower(), component, u".bmp"));
+    return picture(QStringLiteral("bitmaps"), name, ratio);
+}
+
+QImage formPicture(QStringView form, QStringView component, qreal ratio)
+{
+    return picture(QStringLiteral("pictures/") + form.toString().toLower(), component, ratio);
 }
 
 QByteArray wave(QStringView name)
@@ -39,10 +48,11 @@ QByteArray wave(QStringView name)
     return readAll(path(u"sounds", name, u".wav"));
 }
 
-QCursor cursor(QStringView name)
+QCursor cursor(QStringView name, qreal ratio)
 {
     // A cursor file holds its hotspot; QImage reads the picture, the hotspot we take here.
-    const QByteArray data = readAll(path(u"cursors", name, u".cur"));
+    const bool detailed = ratio > 1;
+    const QByteArray data = readAll(path(u"cursors", name, detailed ? u"@2x.cur" : u".cur"));
     if (data.size() < 22)
         return QCursor();
     const auto u16 = [&](int at) {
@@ -55,7 +65,16 @@ QCursor cursor(QStringView name)
         image = QImage::fromData(data, "ICO");
     if (image.isNull())
         return QCursor();
-    return QCursor(QPixmap::fromImage(image), hotX, hotY);
+    if (!detailed)
+        return QCursor(QPixmap::fromImage(image), hotX, hotY);
+    // The window system takes the cursor's device pixels and its hotspot in them as they are.
+    const qreal scale = ratio / 2;
+    const int size = qRound(image.width() * scale);
+    QImage sized = size == image.width()
+                       ? image
+                       : image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    sized.setDevicePixelRatio(ratio);
+    return QCursor(QPixmap::fromImage(sized), qRound(hotX * scale), qRound(hotY * scale));
 }
 
 QIcon mainIcon()

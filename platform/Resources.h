@@ -11,18 +11,24 @@
 // A missing resource gives an empty value, never an error.
 namespace quorvex::res {
 
+// Every picture also exists at twice the density ("gr@2x"). `ratio` is the device pixels per
+// pixel of the screen a picture is meant for: above 1 the twice-as-dense variant is given, with
+// device pixel ratio 2 (so it measures its 1x size in device-independent pixels), else the 1x
+// picture.
+
 // A named bitmap: "gr", "kl", "sw", "ws", "ra", "hig", "hign", "oben", "unten", "an", "aus".
-QImage bitmap(QStringView name);
+QImage bitmap(QStringView name, qreal ratio = 1);
 
 // A picture of a window's design, by window and component: ("Form1", "smil"),
 // ("Form1", "rot"), ("Form2", "Image1"), ...
-QImage formPicture(QStringView form, QStringView component);
+QImage formPicture(QStringView form, QStringView component, qreal ratio = 1);
 
 // A sound: the whole RIFF WAVE file.
 QByteArray wave(QStringView name);
 
-// A cursor with its hotspot: "hand", "kurs".
-QCursor cursor(QStringView name);
+// A cursor with its hotspot: "hand", "kurs". Above ratio 1 it is made from the 2x cursor at
+// that ratio, its hotspot scaled with it; at or below 1 it is the 1x cursor.
+QCursor cursor(QStringView name, qreal ratio = 1);
 
 // The program icon "MAINICON" with all its images.
 QIcon mainIcon();

@@ -15,12 +15,43 @@ TImage::TImage(QWidget* parent, const QString& name) : QWidget(parent)
     setMouseTracking(false);
 }
 
-void TImage::setPicture(const QImage& picture)
+void TImage::setPicture(const QImage& picture, const QImage& detail)
 {
     picture_ = picture.convertToFormat(QImage::Format_RGB32);
+    detail_ = detail.isNull() || detail.devicePixelRatio() <= 1
+                  ? QImage()
+                  : detail.convertToFormat(QImage::Format_RGB32);
     resize(picture_.size());
     rebuildShown();
     update();
+}
+
+void TImage::setCanvas(QSize size, const QColor& colour, qreal ratio)
+{
+    QImage surface(size, QImage::Format_RGB32);
+    surface.fill(colour);
+    QImage twin;
+    if (ratio != 1) {
+        twin = QImage((QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
+        twin.setDevicePixelRatio(ratio);
+        twin.fill(colour);
+    }
+    setPicture(surface, twin);
+}
+
+void TImage::paint(const std::function<void(QPainter&, bool detailed)>& draw)
+{
+    {
+        QPainter p(&picture_);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        draw(p, false);
+    }
+    if (!detail_.isNull()) {
+        QPainter p(&detail_);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        draw(p, true);
+    }
 }
 
 void TImage::changed(const QRect& area)
@@ -53,13 +84,27 @@ QRgb TImage::keyColor() const
 void TImage::rebuildShown()
 {
     shown_ = transparent_ ? quorvex::res::keyed(picture_, keyColor()) : QImage();
+    if (!transparent_ || detail_.isNull()) {
+        shownDetail_ = QImage();
+        return;
+    }
+    shownDetail_ = quorvex::res::keyed(detail_, keyColor());
+    shownDetail_.setDevicePixelRatio(detail_.devicePixelRatio());
 }
 
 void TImage::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     p.setClipRegion(event->region());
-    p.drawImage(0, 0, transparent_ ? shown_ : picture_);
+    if (devicePixelRatioF() == 1 || detail_.isNull()) {
+        // Off the screen's own density the picture is resampled, never picked pixel by pixel.
+        if (devicePixelRatioF() != 1)
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(0, 0, transparent_ ? shown_ : picture_);
+        return;
+    }
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF(0, 0, width(), height()), transparent_ ? shownDetail_ : detail_);
 }
 
 void TImage::mousePressEvent(QMouseEvent* event)

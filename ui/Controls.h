@@ -3,8 +3,10 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 #include "controls/XButton.h"
@@ -25,11 +27,20 @@ class TImage : public QWidget {
 public:
     TImage(QWidget* parent, const QString& name);
 
-    // Replaces the picture; the control takes the picture's size.
-    void setPicture(const QImage& picture);
+    // Replaces the picture; the control takes the picture's size. `detail` is the same
+    // picture at a higher density (device pixel ratio above 1), shown instead of it on a
+    // screen that has more than one pixel per pixel; without one the picture itself is shown.
+    void setPicture(const QImage& picture, const QImage& detail = QImage());
     const QImage& picture() const { return picture_; }
+    const QImage& detail() const { return detail_; }
     // The pixels, for drawing into; call changed() afterwards with the touched area.
     QImage& canvas() { return picture_; }
+    // Makes the picture a canvas of `size` filled with `colour`, with a detailed twin at
+    // `ratio` device pixels per pixel when that is not 1.
+    void setCanvas(QSize size, const QColor& colour, qreal ratio);
+    // Draws on the picture and on its detailed twin alike, in the picture's pixels: `draw`
+    // gets a painter for each and whether it is the twin's.
+    void paint(const std::function<void(QPainter&, bool detailed)>& draw);
     void changed(const QRect& area);
     void changed() { changed(rect()); }
 
@@ -56,6 +67,8 @@ private:
 
     QImage picture_;
     QImage shown_;  // picture_ with the key colour left out, when transparent
+    QImage detail_;
+    QImage shownDetail_;
     bool transparent_ = false;
     std::optional<QRgb> key_;
 };

@@ -31,19 +31,26 @@ void ellipse(QPainter& p, int x1, int y1, int x2, int y2)
 
 }  // namespace
 
-void TForm1::drawOnBoard(int x, int y, const QImage& picture, bool transparent, QRgb key)
+void TForm1::drawOnBoard(int x, int y, const QImage& picture, const QImage& detail,
+                         bool transparent, QRgb key)
 {
     if (picture.isNull())
         return;
-    QPainter p(&hig->canvas());
-    p.drawImage(x, y, transparent ? res::keyed(picture, key) : picture);
-    p.end();
-    hig->changed(QRect(QPoint(x, y), picture.size()));
+    const QRect area(QPoint(x, y), picture.size());
+    hig->paint([&](QPainter& p, bool detailed) {
+        if (!detailed) {
+            p.drawImage(x, y, transparent ? res::keyed(picture, key) : picture);
+            return;
+        }
+        const QImage& shown = detail.isNull() ? picture : detail;
+        p.drawImage(area, transparent ? res::keyed(shown, key) : shown);
+    });
+    hig->changed(area);
 }
 
 void TForm1::drawWork(int x, int y)
 {
-    drawOnBoard(x, y, bm.image, bm.transparent, res::autoKey(bm.image));
+    drawOnBoard(x, y, bm.image, bm.detail, bm.transparent, res::autoKey(bm.image));
 }
 
 void TForm1::gitterg()
@@ -76,19 +83,21 @@ void TForm1::posi()
 
 void TForm1::kreise()
 {
-    QPainter p(&hig->canvas());
-    p.setRenderHint(QPainter::Antialiasing, false);
     const QImage& lid = deckel->picture();
-    p.setPen(QPen(lid.isNull() ? QColor(Qt::black) : QColor(lid.pixel(50, 0)), 1));
-    p.setBrush(QColor(c));
-    const int x0 = parr[0].x();
-    for (int X = 0; X < game.acht / 2; ++X) {
-        for (const int y : {parr[0].y(), parr[4].y()}) {
-            const int left = x0 + agw + 33 * X;
-            ellipse(p, left, y - 49, left + h - 3, y + h - 52);
+    const QColor rim = lid.isNull() ? QColor(Qt::black) : QColor(lid.pixel(50, 0));
+    hig->paint([&](QPainter& p, bool detailed) {
+        if (detailed)
+            p.translate(0.5, 0.5);  // a 1-pixel line on the pixels the 1x line takes
+        p.setPen(QPen(rim, 1));
+        p.setBrush(QColor(c));
+        const int x0 = parr[0].x();
+        for (int X = 0; X < game.acht / 2; ++X) {
+            for (const int y : {parr[0].y(), parr[4].y()}) {
+                const int left = x0 + agw + 33 * X;
+                ellipse(p, left, y - 49, left + h - 3, y + h - 52);
+            }
         }
-    }
-    p.end();
+    });
     hig->changed();
 }
 
@@ -125,15 +134,15 @@ void TForm1::teil2()
     }
     posi();
 
-    {
-        QPainter p(&hig->canvas());
-        p.setRenderHint(QPainter::Antialiasing, false);
+    hig->paint([&](QPainter& p, bool detailed) {
         p.setPen(QPen(Qt::black, 2));
         p.setBrush(QColor(c));
         roundRect(p, 60, 59, 6 * (W + 15) + 82, game.letzte == 11 ? unten - 55 : unten, 50, 50);
+        if (detailed)
+            p.translate(0.5, 0.5);
         p.setPen(QPen(Qt::black, 1));
         roundRect(p, li + agw, 259, li + agw + 18 * game.acht + ag, 339, 30, 30);
-    }
+    });
     hig->changed();
 
     Label5->move(XButton1->x() - 20, 276);
@@ -178,14 +187,15 @@ void TForm1::leerg()
     makeziel();
 
     // Erase the light-red rings a lost game leaves around the last row.
-    QPainter p(&hig->canvas());
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(c), 2));
     const QPoint last = st[0][game.letzte];
-    for (int i = 0; i < 4; ++i)
-        ellipse(p, last.x() - 1 + 42 * i, last.y() - 3, last.x() + 29 + 42 * i, last.y() + 27);
-    p.end();
+    hig->paint([&](QPainter& p, bool detailed) {
+        p.setBrush(Qt::NoBrush);
+        // The detailed ring is a little wider, so no antialiased fringe of the red stays.
+        p.setPen(QPen(QColor(c), detailed ? 2.6 : 2));
+        for (int i = 0; i < 4; ++i)
+            ellipse(p, last.x() - 1 + 42 * i, last.y() - 3, last.x() + 29 + 42 * i,
+                    last.y() + 27);
+    });
     hig->changed();
 }
 
@@ -227,7 +237,7 @@ void TForm1::wo()
 void TForm1::paintCodePeg(int column, int colour)
 {
     const TImage* peg = pegs()[colour];
-    drawOnBoard(st[column][0].x() + 3, st[column][0].y() + 1, peg->picture(), true,
+    drawOnBoard(st[column][0].x() + 3, st[column][0].y() + 1, peg->picture(), peg->detail(), true,
                 peg->keyColor());
     codeDrawn = true;
 }
@@ -246,14 +256,14 @@ void TForm1::paintDot(int row, int splt, int ys)
 
 void TForm1::markWrongPegs()
 {
-    QPainter p(&hig->canvas());
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(QPen(QColor(255, 128, 128), 2));
-    p.setBrush(Qt::NoBrush);
     const QPoint last = st[0][game.letzte];
-    for (int i = 0; i < 4; ++i)
-        if (!game.gleich(i, 1))
-            ellipse(p, last.x() - 1 + 42 * i, last.y() - 3, last.x() + 29 + 42 * i, last.y() + 27);
-    p.end();
+    hig->paint([&](QPainter& p, bool) {
+        p.setPen(QPen(QColor(255, 128, 128), 2));
+        p.setBrush(Qt::NoBrush);
+        for (int i = 0; i < 4; ++i)
+            if (!game.gleich(i, 1))
+                ellipse(p, last.x() - 1 + 42 * i, last.y() - 3, last.x() + 29 + 42 * i,
+                        last.y() + 27);
+    });
     hig->changed();
 }

@@ -8,6 +8,7 @@
 #include "ui/Accessible.h"
 #include "ui/Controls.h"
 #include "ui/Forms.h"
+#include "ui/Screen.h"
 #include "ui/TForm1.h"
 #include "ui/TForm3.h"
 #include "ui/Wait.h"
@@ -24,7 +25,9 @@ void TForm1::sound(const QString* was, int wie)
 
 void TForm1::anzeige()
 {
-    laut->setPicture(quorvex::res::bitmap(game.ton ? u"an" : u"aus"));
+    const auto name = game.ton ? u"an" : u"aus";
+    laut->setPicture(quorvex::res::bitmap(name),
+                     quorvex::res::bitmap(name, quorvex::screen::ratio()));
     quorvex::access::settingsChanged(this);
 }
 

@@ -11,6 +11,7 @@
 
 #include <utility>
 
+#include "platform/DisplayScale.h"
 #include "ui/Controls.h"
 #include "ui/Forms.h"
 #include "ui/TForm1.h"
@@ -126,6 +127,9 @@ void TForm1::watchDisplay()
     });
     connect(qApp, &QGuiApplication::screenRemoved, this, changed);
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, changed);
+    // A new scale of the desktop is a change of the display settings too.
+    auto* desktop = new scale::DesktopWatch(this);
+    connect(desktop, &scale::DesktopWatch::scaleChanged, this, changed);
 }
 
 void TForm1::WMDisplayChange()

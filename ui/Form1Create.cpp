@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 #include "controls/XButton.h"
 #include "platform/Resources.h"
 #include "platform/Sound.h"
@@ -36,6 +38,14 @@ const QColor kOlive(113, 89, 9);
 void WorkBitmap::load(const QString& name)
 {
     image = res::bitmap(name);
+    const qreal ratio = screen::ratio();
+    detail = ratio > 1 ? res::bitmap(name, ratio) : QImage();
+}
+
+QSize TForm1::windowSize()
+{
+    const int hole = res::bitmap(u"gr").height();
+    return QSize(565, (hole + 30) * 14 + 51 + 40 + 39);
 }
 
 TForm1::TForm1(SoundPlayer* player, QWidget* parent)
@@ -75,7 +85,9 @@ void TForm1::buildDesign()
 
     auto picture = [this](const char* name, QWidget* parent, bool transparent) {
         auto* img = new TImage(parent ? parent : this, QString::fromLatin1(name));
-        img->setPicture(res::formPicture(u"Form1", QString::fromLatin1(name)));
+        const QString component = QString::fromLatin1(name);
+        img->setPicture(res::formPicture(u"Form1", component),
+                        res::formPicture(u"Form1", component, screen::ratio()));
         img->setTransparent(transparent);
         screen::useCursor(img, screen::crPointer);
         return img;
@@ -230,8 +242,8 @@ void TForm1::FormCreate()
     resize(565, height());
     Panel1->resize(width(), Panel1->height());
 
-    screen::registerCursor(screen::crPointer, res::cursor(u"kurs"));
-    screen::registerCursor(screen::crHand, res::cursor(u"hand"));
+    screen::registerCursor(screen::crPointer, res::cursor(u"kurs", screen::ratio()));
+    screen::registerCursor(screen::crHand, res::cursor(u"hand", screen::ratio()));
     screen::refreshCursors(this);
 
     bm.load(QStringLiteral("gr"));
@@ -242,11 +254,7 @@ void TForm1::FormCreate()
     resize(width(), unten + 40 + Panel1->height());
     Label8->move((width() - Label8->width()) / 2, Label8->y());
     hig->setGeometry(0, Panel1->height(), width(), height() - Panel1->height());
-    {
-        QImage surface(hig->size(), QImage::Format_RGB32);
-        surface.fill(Qt::white);
-        hig->setPicture(surface);
-    }
+    hig->setCanvas(hig->size(), Qt::white, screen::ratio());
     Label1->move(width() - 155, height() - 60);
     sm->move(13, (Panel1->height() - sm->height()) / 2);
     makehig(hig, QStringLiteral("hig"));
@@ -278,11 +286,17 @@ void TForm1::FormCreate()
     Label6->move(Label3->x() + Label3->width(), Label6->y());
     Label7->move((deckel->width() - Label7->width()) / 2 + 78, Panel1->height() + 17);
 
-    const QRect screenArea = QGuiApplication::primaryScreen()
-                                 ? QGuiApplication::primaryScreen()->geometry()
-                                 : QRect(0, 0, 1280, 1024);
-    move(-width(), (screenArea.height() - height()) / 2);
-    fpo = (screenArea.width() - width()) / 2;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QRect screenArea = primary ? primary->geometry() : QRect(0, 0, 1280, 1024);
+    const QRect workArea = primary ? primary->availableGeometry() : screenArea;
+    // Centred on the screen; where panels take part of it and the window fits between them,
+    // it is kept off the panels.
+    const auto centred = [](int screen, int size, int workStart, int workSize) {
+        const int at = (screen - size) / 2;
+        return size <= workSize ? std::clamp(at, workStart, workStart + workSize - size) : at;
+    };
+    move(-width(), centred(screenArea.height(), height(), workArea.y(), workArea.height()));
+    fpo = centred(screenArea.width(), width(), workArea.x(), workArea.width());
     llp = x();
     watchDisplay();
     sound(QStringLiteral("beg"), 1);
@@ -350,8 +364,10 @@ void TForm1::makehig(TImage* Img, const QString& s)
     bm.load(s);
     if (bm.image.isNull())
         return;
-    QPainter p(&Img->canvas());
-    p.fillRect(QRect(0, 0, Img->width(), Img->height()), QBrush(bm.image));
-    p.end();
+    Img->paint([&](QPainter& p, bool detailed) {
+        // The detailed tile carries its device pixel ratio, so it tiles at the same size.
+        p.fillRect(QRect(0, 0, Img->width(), Img->height()),
+                   QBrush(detailed && !bm.detail.isNull() ? bm.detail : bm.image));
+    });
     Img->changed();
 }

@@ -223,7 +223,8 @@ void TForm1::rutsch(TImage* Sender, QPoint wohin)
         }
     } while (Sender->pos() != wohin);
 
-    drawOnBoard(ziel.x(), ziel.y() - 39, Sender->picture(), true, Sender->keyColor());
+    drawOnBoard(ziel.x(), ziel.y() - 39, Sender->picture(), Sender->detail(), true,
+                Sender->keyColor());
     Sender->move(merk);
     const int colour = Sender->Tag;
     ++game.erlaubt[colour];

@@ -5,6 +5,7 @@
 #include "platform/Resources.h"
 #include "ui/Accessible.h"
 #include "ui/Controls.h"
+#include "ui/Screen.h"
 #include "ui/TForm1.h"
 
 using namespace quorvex;
@@ -35,11 +36,16 @@ void TForm1::einstellen()
 {
     const QImage on = res::bitmap(u"unten");
     const QImage off = res::bitmap(u"oben");
-    r8->setPicture(game.acht == 8 ? on : off);
-    r6->setPicture(game.acht == 6 ? on : off);
-    r4->setPicture(game.acht != 8 && game.acht != 6 ? on : off);
-    rd->setPicture(game.doppelt ? on : off);
-    r12->setPicture(game.letzte == 11 ? on : off);
+    const QImage onDetail = res::bitmap(u"unten", screen::ratio());
+    const QImage offDetail = res::bitmap(u"oben", screen::ratio());
+    const auto mark = [&](TImage* img, bool set) {
+        img->setPicture(set ? on : off, set ? onDetail : offDetail);
+    };
+    mark(r8, game.acht == 8);
+    mark(r6, game.acht == 6);
+    mark(r4, game.acht != 8 && game.acht != 6);
+    mark(rd, game.doppelt);
+    mark(r12, game.letzte == 11);
     access::settingsChanged(this);
 }
 

@@ -65,6 +65,11 @@ void refreshCursors(QWidget* root)
             w->setCursor(cursor(n));
 }
 
+qreal ratio()
+{
+    return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+}
+
 void skipTaskbar(QWidget* window)
 {
     if (QGuiApplication::platformName() != u"xcb")

@@ -20,6 +20,9 @@ int cursorNumber(const QWidget* widget);
 // Brings every control below `root` up to date with the table.
 void refreshCursors(QWidget* root);
 
+// Device pixels per pixel on the screens the windows show on: the program's scale factor.
+qreal ratio();
+
 // A window's ground colour.
 void setWindowColour(QWidget* window, const QColor& colour);
 // A window the main window owns (the question, the notice) gets no taskbar entry of its own.

@@ -22,6 +22,7 @@ class SoundPlayer;
 // The one bitmap object into which each drawing step loads the small picture it paints.
 struct WorkBitmap {
     QImage image;
+    QImage detail;  // the same picture at the screen's density, when that is above 1
     bool transparent = false;
     void load(const QString& name);
 };
@@ -93,6 +94,9 @@ public:
 
     // The code row of the board shows the code of this game (hidden under the lid or not).
     bool codeDrawn = false;
+
+    // The window's size as its creation makes it, before it exists.
+    static QSize windowSize();
 
     // The palette peg of each colour index.
     std::array<TImage*, quorvex::kColourCount> pegs() const;
@@ -212,7 +216,8 @@ private:
     void myTimer();
 
     // Paints `picture` into the board surface at (x, y), leaving out `key` when given.
-    void drawOnBoard(int x, int y, const QImage& picture, bool transparent, QRgb key);
+    void drawOnBoard(int x, int y, const QImage& picture, const QImage& detail, bool transparent,
+                     QRgb key);
     void drawWork(int x, int y);
 
     // BoardPainter

@@ -22,7 +22,8 @@ TForm2::TForm2(QWidget* parent)
     setObjectName(QStringLiteral("Form2"));
     setWindowIcon(res::mainIcon());
     Image1 = new TImage(this, QStringLiteral("Image1"));
-    Image1->setPicture(res::formPicture(u"Form2", u"Image1"));
+    Image1->setPicture(res::formPicture(u"Form2", u"Image1"),
+                       res::formPicture(u"Form2", u"Image1", screen::ratio()));
     screen::useCursor(Image1, screen::crPointer);
     connect(Image1, &TImage::mouseUp, this, [this](Qt::MouseButton) { Image1Click(); });
     // The window takes the size of its picture.

@@ -27,11 +27,7 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::FramelessWind
     setFont(screen::arial(19));
 
     Image1 = new TImage(this, QStringLiteral("Image1"));
-    {
-        QImage ground(size(), QImage::Format_RGB32);
-        ground.fill(QColor(187, 103, 11));
-        Image1->setPicture(ground);
-    }
+    Image1->setCanvas(size(), QColor(187, 103, 11), screen::ratio());
     screen::useCursor(Image1, screen::crPointer);
     Label1 = new TLabel(this, QStringLiteral("Label1"), QStringLiteral("Spiel abbrechen?"),
                         screen::arial(19), QColor(255, 255, 128));

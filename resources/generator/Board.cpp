@@ -38,7 +38,7 @@ QImage sunkenHole(int width, int height, double cx, double cy, double radius)
         return mix(floor, QColor(0x3d, 0x26, 0x18), d / wall * 0.6 + 0.2 * (facing + 1) / 2);
     });
     QImage out = img.convertToFormat(QImage::Format_RGB32);
-    out.setPixel(0, 0, kBoard);
+    setPixel(out, 0, 0, kBoard);
     return out;
 }
 
@@ -230,7 +230,7 @@ QImage glowRing()
         return mix(board, glow, t);
     });
     QImage out = flatten(art, kGreen, kBoard, 128);
-    out.setPixel(0, out.height() - 1, kGreen);
+    setPixel(out, 0, 35, kGreen);
     return out;
 }
 
@@ -260,7 +260,7 @@ QImage lid()
         return mix(strandDark, strandLight, b * sky);
     });
     QImage out = flatten(art, kWhite, kBoard, 100);
-    out.setPixel(50, 0, rimTop.rgb());
+    setPixel(out, 50, 0, rimTop.rgb());
     return out;
 }
 

@@ -127,10 +127,10 @@ QImage emblem()
             const int lo = ring, hi = 31 - ring;
             if (i < lo || i > hi)
                 continue;
-            out.setPixel(i, lo, c);
-            out.setPixel(i, hi, c);
-            out.setPixel(lo, i, c);
-            out.setPixel(hi, i, c);
+            setPixel(out, i, lo, c);
+            setPixel(out, i, hi, c);
+            setPixel(out, lo, i, c);
+            setPixel(out, hi, i, c);
         }
     return out;
 }

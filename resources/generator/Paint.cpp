@@ -7,9 +7,38 @@
 
 namespace resgen {
 
+namespace {
+int gScale = 1;
+}
+
+int scale()
+{
+    return gScale;
+}
+
+void setScale(int devicePixels)
+{
+    gScale = devicePixels;
+}
+
+QImage picture(int width, int height, QImage::Format format)
+{
+    QImage img(width * gScale, height * gScale, format);
+    img.setDevicePixelRatio(gScale);
+    return img;
+}
+
+void setPixel(QImage& image, int x, int y, QRgb c)
+{
+    const int s = int(image.devicePixelRatio());
+    for (int dy = 0; dy < s; ++dy)
+        for (int dx = 0; dx < s; ++dx)
+            image.setPixel(x * s + dx, y * s + dy, c);
+}
+
 QImage canvas(int width, int height)
 {
-    QImage img(width, height, QImage::Format_ARGB32_Premultiplied);
+    QImage img = picture(width, height, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     return img;
 }
@@ -34,6 +63,7 @@ QImage flatten(const QImage& art, QRgb key, QRgb ground, int minAlpha)
 {
     const QImage src = art.convertToFormat(QImage::Format_ARGB32);
     QImage out(src.size(), QImage::Format_RGB32);
+    out.setDevicePixelRatio(src.devicePixelRatio());
     for (int y = 0; y < src.height(); ++y)
         for (int x = 0; x < src.width(); ++x) {
             const QRgb s = src.pixel(x, y);
@@ -126,14 +156,16 @@ void softShadow(QPainter& p, const QRectF& r, double strength)
 QImage shadePixels(int width, int height, int samples,
                    const std::function<QColor(double, double)>& shade)
 {
-    QImage out(width, height, QImage::Format_ARGB32);
+    QImage out = picture(width, height, QImage::Format_ARGB32);
     const double n = double(samples * samples);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
+    const double s = gScale;
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) {
             double r = 0, g = 0, b = 0, a = 0;
             for (int sy = 0; sy < samples; ++sy)
                 for (int sx = 0; sx < samples; ++sx) {
-                    const QColor c = shade(x + (sx + 0.5) / samples, y + (sy + 0.5) / samples);
+                    const QColor c = shade((x + (sx + 0.5) / samples) / s,
+                                           (y + (sy + 0.5) / samples) / s);
                     const double ca = c.alphaF();
                     r += c.redF() * ca;
                     g += c.greenF() * ca;

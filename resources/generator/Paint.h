@@ -27,7 +27,18 @@ inline constexpr QRgb kTan = 0xffd49e52;
 inline constexpr QRgb kOrange = 0xffff6600;
 inline constexpr QRgb kChromeKey = 0xff663333;
 
-// A transparent, antialiasing-ready canvas.
+// The device pixels per pixel the pictures are made at: 1 for the program's own files, 2 for
+// their "@2x" variants. Sizes and coordinates in the drawing code are always the 1x pixels.
+int scale();
+void setScale(int devicePixels);
+
+// A picture of `width` x `height` pixels at the current scale: scale() times as many device
+// pixels each way, with that device pixel ratio, so a QPainter on it draws in 1x pixels.
+QImage picture(int width, int height, QImage::Format format);
+// Sets the device pixels of the 1x pixel (x, y).
+void setPixel(QImage& image, int x, int y, QRgb c);
+
+// A transparent, antialiasing-ready canvas at the current scale.
 QImage canvas(int width, int height);
 QPainter& smooth(QPainter& p);
 
@@ -49,8 +60,9 @@ void glossyBall(QPainter& p, const QRectF& r, const QColor& base, double gloss =
 // A soft shadow ellipse in `r`, darkest in the middle.
 void softShadow(QPainter& p, const QRectF& r, double strength);
 
-// Fills a picture pixel by pixel; `shade(x, y)` gets the pixel centre and returns its colour
-// with alpha. `samples` per axis supersample for antialiased shapes.
+// Fills a picture pixel by pixel at the current scale; `shade(x, y)` gets a point in 1x pixels
+// and returns its colour with alpha. `samples` per axis and device pixel supersample for
+// antialiased shapes.
 QImage shadePixels(int width, int height, int samples,
                    const std::function<QColor(double, double)>& shade);
 

@@ -32,7 +32,7 @@ void legendDot(QPainter& p, QPointF centre, bool rightPlace)
 
 QImage rulesPicture()
 {
-    QImage img(428, 275, QImage::Format_RGB32);
+    QImage img = picture(428, 275, QImage::Format_RGB32);
     img.fill(QColor(0xf1, 0xea, 0xd1));
     QPainter p(&img);
     smooth(p);
@@ -77,9 +77,9 @@ QImage rulesPicture()
 
 QImage noticePicture()
 {
-    QImage img(395, 154, QImage::Format_RGB32);
+    QImage img = picture(395, 154, QImage::Format_RGB32);
     QPainter p(&img);
-    p.fillRect(img.rect(), QBrush(parchmentTile().convertToFormat(QImage::Format_RGB32)));
+    p.fillRect(QRect(0, 0, 395, 154), QBrush(parchmentTile().convertToFormat(QImage::Format_RGB32)));
     smooth(p);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(0x80, 0x00, 0x00, 150), 2));

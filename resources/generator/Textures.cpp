@@ -80,14 +80,22 @@ QImage parchmentTile()
         o.emplace_back(TileNoise(50, 50, random), 0.10);
         return o;
     }();
-    QImage img(kTile, kTile, QImage::Format_ARGB32_Premultiplied);
+    // The specks of the 1x tile come first from the one sequence, so the fibres after them
+    // are the same at every scale; a finer scale takes its finer specks from a second one.
+    std::vector<double> specks;
+    for (int i = 0; i < kTile * kTile; ++i)
+        specks.push_back(random.next() * 0.12 - 0.06);
+    Random fine(0x5eed);
+    QImage img = picture(kTile, kTile, QImage::Format_ARGB32_Premultiplied);
+    const double s = scale();
     const QColor pale(0xf2, 0xe4, 0xc0), deep(0xd6, 0xbe, 0x88);
-    for (int y = 0; y < kTile; ++y)
-        for (int x = 0; x < kTile; ++x) {
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
             double n = 0;
             for (const auto& [noise, amp] : octaves)
-                n += noise.at(x + 0.5, y + 0.5) * amp;
-            const double speck = random.next() * 0.12 - 0.06;
+                n += noise.at((x + 0.5) / s, (y + 0.5) / s) * amp;
+            const double speck =
+                scale() == 1 ? specks[size_t(y * kTile + x)] : fine.next() * 0.12 - 0.06;
             img.setPixel(x, y, mix(pale, deep, 0.5 + n * 0.9 + speck).rgb());
         }
 
@@ -108,19 +116,22 @@ QImage parchmentTile()
         drawWrapped(p, fibre);
     }
     p.end();
-    return quantize(img, 34);
+    QImage tile = quantize(img, 34);
+    tile.setDevicePixelRatio(s);
+    return tile;
 }
 
 QImage grainTile()
 {
     Random random(0x9a17);
     const TileNoise broad(4, 2, random), streaks(5, 50, random), fine(20, 100, random);
-    QImage img(kTile, kTile, QImage::Format_RGB32);
+    QImage img = picture(kTile, kTile, QImage::Format_RGB32);
+    const double s = scale();
     const QColor light(0xd8, 0x88, 0x38), dark(0x98, 0x50, 0x14);
-    for (int y = 0; y < kTile; ++y)
-        for (int x = 0; x < kTile; ++x) {
-            const double n = broad.at(x + 0.5, y + 0.5) * 0.35 +
-                             streaks.at(x + 0.5, y + 0.5) * 0.35 + fine.at(x + 0.5, y + 0.5) * 0.2;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const double u = (x + 0.5) / s, v = (y + 0.5) / s;
+            const double n = broad.at(u, v) * 0.35 + streaks.at(u, v) * 0.35 + fine.at(u, v) * 0.2;
             const double grain = random.next() * 0.3 - 0.15;
             img.setPixel(x, y, mix(light, dark, 0.5 + n + grain).rgb());
         }

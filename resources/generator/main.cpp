@@ -1,6 +1,6 @@
 // Writes every resource file of the program into the folder given as the only argument:
 // bitmaps/, pictures/form1/, pictures/form2/, sounds/, cursors/, icons/ (with the hicolor
-// PNGs for the desktop). The output depends only on this code, Qt and the Liberation fonts.
+// PNGs for the desktop); pictures and cursors also as "@2x" variants. The output depends only on this code, Qt and the Liberation fonts.
 
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -12,6 +12,7 @@
 
 #include "Artwork.h"
 #include "Formats.h"
+#include "Paint.h"
 #include "Sounds.h"
 
 using namespace resgen;
@@ -110,15 +111,27 @@ int main(int argc, char* argv[])
         }
     };
 
-    for (const Picture& p : pictures())
-        put(QLatin1String(p.path), bmp24(p.make()));
-    put(QStringLiteral("bitmaps/hig.bmp"), bmp8(parchmentTile()));
+    // Every drawn picture and both cursors also at twice the density, as "name@2x": the same
+    // artwork drawn again with twice the device pixels, hotspots scaled with it.
+    for (const int s : {1, 2}) {
+        setScale(s);
+        const auto named = [s](const QString& path) {
+            if (s == 1)
+                return path;
+            const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+            return path.left(dot) + QStringLiteral("@%1x").arg(s) + path.mid(dot);
+        };
+        for (const Picture& p : pictures())
+            put(named(QLatin1String(p.path)), bmp24(p.make()));
+        put(named(QStringLiteral("bitmaps/hig.bmp")), bmp8(parchmentTile()));
+        put(named(QStringLiteral("cursors/hand.cur")), cur(handCursor(), kHandHotspot * s));
+        put(named(QStringLiteral("cursors/kurs.cur")), cur(arrowCursor(), kArrowHotspot * s));
+    }
+    setScale(1);
 
     for (const Sound& s : sounds())
         put(QStringLiteral("sounds/%1.wav").arg(QLatin1String(s.name)), wav(render(s), s.rate));
 
-    put(QStringLiteral("cursors/hand.cur"), cur(handCursor(), kHandHotspot));
-    put(QStringLiteral("cursors/kurs.cur"), cur(arrowCursor(), kArrowHotspot));
 
     std::vector<IconImage> icon{{iconImage(256), true}};
     for (int size : {48, 32, 16})
