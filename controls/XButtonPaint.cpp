@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "controls/Density.h"
 #include "controls/XButton.h"
 
 namespace {
@@ -131,6 +132,7 @@ void TXButton::paintEvent(QPaintEvent*)
     }
     zeichnebutton();
     QPainter p(this);
+    fitPainter(p, this);
     p.drawImage(0, 0, FBm);
 }
 
@@ -236,7 +238,8 @@ void TXButton::zeichnebutton()
     const int W = width();
     const int H = height();
     // Composed at the screen's own density: one image pixel per device pixel.
-    const qreal ratio = devicePixelRatioF();
+    // Below a ratio of 1 the button is composed at its own pixels and shrunk as it is shown.
+    const qreal ratio = std::max(qreal(1), devicePixelRatioF());
     const QSize pixels = ratio == 1 ? size() : (QSizeF(size()) * ratio).toSize();
     if (FBm.size() != pixels || FBm.devicePixelRatio() != ratio) {
         FBm = QImage(pixels, QImage::Format_RGB32);

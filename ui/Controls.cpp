@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "controls/Density.h"
 #include "platform/Resources.h"
 #include "ui/Screen.h"
 
@@ -31,7 +32,7 @@ void TImage::setCanvas(QSize size, const QColor& colour, qreal ratio)
     QImage surface(size, QImage::Format_RGB32);
     surface.fill(colour);
     QImage twin;
-    if (ratio != 1) {
+    if (ratio > 1) {
         twin = QImage((QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
         twin.setDevicePixelRatio(ratio);
         twin.fill(colour);
@@ -95,6 +96,7 @@ void TImage::rebuildShown()
 void TImage::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
+    fitPainter(p, this);
     p.setClipRegion(event->region());
     if (devicePixelRatioF() == 1 || detail_.isNull()) {
         // Off the screen's own density the picture is resampled, never picked pixel by pixel.
@@ -172,6 +174,7 @@ void TLabel::autoSize()
 void TLabel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    fitPainter(p, this);
     p.setPen(colour_);
     p.setFont(font());
     p.drawText(rect(), textFlags(), caption_);
@@ -215,6 +218,7 @@ void TPanel::setCaptionColour(const QColor& colour)
 void TPanel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    fitPainter(p, this);
     p.fillRect(rect(), colour_);
     p.setPen(captionColour_);
     p.setFont(font());

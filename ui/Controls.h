@@ -36,7 +36,7 @@ public:
     // The pixels, for drawing into; call changed() afterwards with the touched area.
     QImage& canvas() { return picture_; }
     // Makes the picture a canvas of `size` filled with `colour`, with a detailed twin at
-    // `ratio` device pixels per pixel when that is not 1.
+    // `ratio` device pixels per pixel when that is above 1.
     void setCanvas(QSize size, const QColor& colour, qreal ratio);
     // Draws on the picture and on its detailed twin alike, in the picture's pixels: `draw`
     // gets a painter for each and whether it is the twin's.
