@@ -104,13 +104,22 @@ inline QImage shown(const Picture& p)
                : img.convertToFormat(QImage::Format_ARGB32);
 }
 
-// Resource path of the raw file.
-inline QString filePath(const Picture& p)
+// Resource path of the raw file; `variant` "@2x" for the twice-as-dense one.
+inline QString filePath(const Picture& p, const char* variant = "")
 {
-    return p.form ? QStringLiteral(":/pictures/%1/%2.bmp")
+    return p.form ? QStringLiteral(":/pictures/%1/%2%3.bmp")
                         .arg(QString::fromLatin1(p.form).toLower(),
-                             QString::fromLatin1(p.name).toLower())
-                  : QStringLiteral(":/bitmaps/%1.bmp").arg(QString::fromLatin1(p.name));
+                             QString::fromLatin1(p.name).toLower(), QLatin1String(variant))
+                  : QStringLiteral(":/bitmaps/%1%2.bmp")
+                        .arg(QString::fromLatin1(p.name), QLatin1String(variant));
+}
+
+// The picture as a screen with `ratio` device pixels per pixel gets it.
+inline QImage load(const Picture& p, qreal ratio)
+{
+    return p.form ? quorvex::res::formPicture(QString::fromLatin1(p.form),
+                                              QString::fromLatin1(p.name), ratio)
+                  : quorvex::res::bitmap(QString::fromLatin1(p.name), ratio);
 }
 
 }  // namespace catalogue

@@ -52,6 +52,43 @@ TEST_P(PictureFiles, HaveTheirSizeFormatAndKey)
     }
 }
 
+// The 2x variant: the same file format at twice the size each way, the same key colour, and
+// drawn anew at that density rather than enlarged: an enlarged picture has every 2 x 2 block
+// of one colour.
+TEST_P(PictureFiles, HaveA2xVariantDrawnAtTwiceTheDensity)
+{
+    const catalogue::Picture& p = GetParam();
+    const QByteArray bmp = fileOf(catalogue::filePath(p, "@2x"));
+    ASSERT_GE(bmp.size(), 54);
+    EXPECT_EQ(int(le(bmp, 18, 4)), 2 * p.width);
+    EXPECT_EQ(int(le(bmp, 22, 4)), 2 * p.height);
+    EXPECT_EQ(int(le(bmp, 28, 2)), p.depth);
+    EXPECT_EQ(le(bmp, 30, 4), 0u) << "uncompressed";
+    EXPECT_EQ(int(le(bmp, 46, 4)), p.palette);
+
+    const QImage img = catalogue::load(p, 2);
+    ASSERT_EQ(img.size(), QSize(2 * p.width, 2 * p.height));
+    EXPECT_EQ(img.devicePixelRatio(), 2.0);
+    EXPECT_EQ(img.deviceIndependentSize(), QSizeF(p.width, p.height));
+    if (p.drawn == catalogue::Drawn::AutoKey) {
+        EXPECT_EQ(quorvex::res::autoKey(img), p.key);
+    }
+    if (p.drawn == catalogue::Drawn::WhiteKey) {
+        EXPECT_EQ(img.pixel(0, img.height() - 1), catalogue::load(p).pixel(0, p.height - 1));
+    }
+    int mixed = 0;
+    for (int y = 0; y + 1 < img.height(); y += 2) {
+        for (int x = 0; x + 1 < img.width(); x += 2) {
+            const QRgb c = img.pixel(x, y);
+            mixed += img.pixel(x + 1, y) != c || img.pixel(x, y + 1) != c ||
+                     img.pixel(x + 1, y + 1) != c;
+        }
+    }
+    EXPECT_GT(mixed, 0) << "2 x 2 blocks with detail";
+    // Up to a ratio of 1 the 1x picture itself.
+    EXPECT_EQ(catalogue::load(p, 1), catalogue::load(p));
+}
+
 INSTANTIATE_TEST_SUITE_P(All, PictureFiles, ::testing::ValuesIn(catalogue::pictures()),
                          [](const auto& info) {
                              return std::string(info.param.form ? info.param.form : "Bitmap") +
@@ -178,6 +215,33 @@ TEST_P(Cursors, Are32By32With256ColoursAndTheirHotspotOnTheTip)
     ASSERT_EQ(img.size(), QSize(32, 32));
     EXPECT_EQ(qAlpha(img.pixel(c.hotspot)), 255) << "the tip is drawn at the hotspot";
     EXPECT_EQ(qAlpha(img.pixel(c.hotspot - QPoint(0, 1))), 0) << "and nothing above it";
+}
+
+// The 2x cursor is 64 x 64 with its hotspot twice as far; at 1.5 it is made from that at
+// 48 x 48, the hotspot scaled with it; at 1 it is the 32 x 32 cursor.
+TEST_P(Cursors, HaveA2xVariantWithTheHotspotScaled)
+{
+    const CursorCase c = GetParam();
+    const QByteArray d = fileOf(QStringLiteral(":/cursors/%1@2x.cur").arg(QLatin1String(c.name)));
+    ASSERT_GE(d.size(), 22 + 40);
+    EXPECT_EQ(quint8(d[6]), 64);
+    EXPECT_EQ(quint8(d[7]), 64);
+    EXPECT_EQ(QPoint(int(le(d, 10, 2)), int(le(d, 12, 2))), c.hotspot * 2);
+
+    struct At {
+        qreal ratio;
+        int size;
+        QPoint hotspot;
+    };
+    for (const At at : {At{2, 64, c.hotspot * 2}, At{1.5, 48, (QPointF(c.hotspot) * 1.5).toPoint()},
+                        At{1, 32, c.hotspot}}) {
+        const QCursor cursor = quorvex::res::cursor(QString::fromLatin1(c.name), at.ratio);
+        const QImage img = cursor.pixmap().toImage();
+        EXPECT_EQ(img.size(), QSize(at.size, at.size)) << "ratio " << at.ratio;
+        EXPECT_EQ(cursor.hotSpot(), at.hotspot) << "ratio " << at.ratio;
+        ASSERT_FALSE(img.isNull());
+        EXPECT_GT(qAlpha(img.pixel(at.hotspot)), 128) << "the tip at ratio " << at.ratio;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Cursors,
