@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <cmath>
+
 #include "controls/Density.h"
 #include "platform/Resources.h"
 #include "ui/Screen.h"
@@ -98,9 +100,11 @@ void TImage::paintEvent(QPaintEvent* event)
     QPainter p(this);
     fitPainter(p, this);
     p.setClipRegion(event->region());
-    if (devicePixelRatioF() == 1 || detail_.isNull()) {
-        // Off the screen's own density the picture is resampled, never picked pixel by pixel.
-        if (devicePixelRatioF() != 1)
+    const qreal ratio = devicePixelRatioF();
+    if (ratio == 1 || detail_.isNull()) {
+        // At a fraction of a pixel per pixel it is resampled; at a whole number of device
+        // pixels each pixel takes a block of them.
+        if (ratio != std::floor(ratio))
             p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(0, 0, transparent_ ? shown_ : picture_);
         return;
