@@ -12,6 +12,7 @@
 #include "platform/Resources.h"
 #include "platform/Sound.h"
 #include "platform/VersionInfo.h"
+#include "platform/WindowShape.h"
 #include "ui/Captions.h"
 #include "ui/Controls.h"
 #include "ui/Forms.h"
@@ -317,6 +318,7 @@ void TForm1::Timer1Timer()
 void TForm1::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    shape::roundCorners(windowHandle(), 35);
     // The timer runs from creation, but its ticks only count once the window is up: the
     // slide-in starts from the first place the window is really shown at.
     if (slidingIn_ && Timer1.interval() > 0)

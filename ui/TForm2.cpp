@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "platform/Resources.h"
+#include "platform/WindowShape.h"
 #include "ui/Captions.h"
 #include "ui/Controls.h"
 #include "ui/Forms.h"
@@ -68,6 +69,12 @@ void TForm2::showModal()
         loop.exec();
     disconnect(closed);
     modal_ = false;
+}
+
+void TForm2::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    shape::roundCorners(windowHandle(), 30);
 }
 
 void TForm2::closeEvent(QCloseEvent* event)

@@ -5,6 +5,7 @@
 
 #include "controls/XButton.h"
 #include "platform/Resources.h"
+#include "platform/WindowShape.h"
 #include "ui/Captions.h"
 #include "ui/Controls.h"
 #include "ui/Forms.h"
@@ -66,6 +67,7 @@ void TForm3::showEvent(QShowEvent* event)
     // Runs before the window is mapped.
     screen::skipTaskbar(this);
     QWidget::showEvent(event);
+    shape::roundCorners(windowHandle(), 30);
     FormShow();
 }
 

@@ -45,6 +45,35 @@ click_at() {
 }
 ended() { ! kill -0 "$app" 2>/dev/null; }
 
+# The window as the screen shows it, and its shape: the title strip meets the board surface
+# without a line of anything else between them, the corners are cut round, and at a factor
+# above 1 the round corner steps by single device pixels, not by blocks of them. (Where the
+# window stands partly off the screen there is nothing to see of it.)
+if inside; then
+  import -window root "$sandbox/screen.png"
+  convert "$sandbox/screen.png" -crop "${ww}x${wh}+${wx}+${wy}" +repage "$sandbox/window.png"
+  strip=$(( (39 * ww + 282) / 565 ))  # the strip's lower edge in device pixels
+  margin=$(( (18 * ww + 564) / 565 ))
+  colours=$(convert "$sandbox/window.png" -crop "$(( ww - 2 * margin ))x6+${margin}+$(( strip - 3 ))" \
+    +repage -format %c histogram:info:)
+  no_seam() { ! grep -qE '\((0,0,0|187,103,11)\)' <<<"$colours"; }
+  check "no seam between the title strip and the board surface" no_seam
+  first_inside() { # the first column of each corner row that the window covers
+    convert "$sandbox/window.png" -crop "${margin}x${margin}+0+0" +repage txt:- |
+      awk -F'[,: ]+' 'NR > 1 && $0 !~ /#000000/ { if (!($2 in f)) f[$2] = $1 }
+                      END { for (y = 0; y < '"$margin"'; y++) print (y in f) ? f[y] : -1 }'
+  }
+  mapfile -t edge < <(first_inside)
+  round_corner() { [ "${edge[0]}" -gt 2 ] && [ "${edge[$((margin - 1))]}" -eq 0 ]; }
+  check "the corner is cut round (row 0 from ${edge[0]}, row $((margin - 1)) from ${edge[$((margin - 1))]})" round_corner
+  fine_steps() {
+    local y
+    for ((y = 0; y + 1 < margin; y += 2)); do [ "${edge[y]}" != "${edge[y + 1]}" ] && return 0; done
+    return 1
+  }
+  if [ "$ww" -ge 1130 ]; then check "the corner steps by single device pixels" fine_steps; fi
+fi
+
 case "$name" in
   *-factor-1|*-switch-1)
     check "the user's factor 1 gives the window in screen pixels: 565x900 ($ww x $wh)" sized 565 900
@@ -66,6 +95,9 @@ case "$name" in
     }
     has_notice() { [ -n "$(notice)" ]; }
     check "a new desktop scale brings the notice" wait_for 5 has_notice
+    note_at() { xdotool getwindowgeometry "$(notice | head -n 1)" | sed -n 's/^ *Position: \([-0-9]*\),\([-0-9]*\).*/\1 \2/p'; }
+    notice_centred() { read -r nx ny < <(note_at); near "$nx" $(( (sw - 494) / 2 )) && near "$ny" $(( (sh - 193) / 2 )); }
+    has_notice && check "the notice is centred on the screen ($(note_at))" notice_centred
     if has_notice; then
       xdotool mousemove --window "$(notice | head -n 1)" 150 110 click 1
       check "a click on it ends the program" wait_for 5 ended

@@ -1,0 +1,56 @@
+#include "platform/WindowShape.h"
+
+#include <QBitmap>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <QVector>
+#include <QWindow>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
+
+namespace quorvex::shape {
+
+void roundCorners(QWindow* window, int d)
+{
+    if (!window || !window->handle() || window->devicePixelRatio() == 1 ||
+        QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    const qreal ratio = window->devicePixelRatio();
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        return;
+    const Window id = Window(window->winId());
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned int w = 0, h = 0, border = 0, depth = 0;
+    if (XGetGeometry(dpy, id, &root, &x, &y, &w, &h, &border, &depth) && w > 0 && h > 0) {
+        // The region at the window's device pixels, filled the way the 1x region is.
+        QBitmap mask{int(w), int(h)};
+        mask.fill(Qt::color0);
+        {
+            QPainter p(&mask);
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::color1);
+            QPainterPath path;
+            const qreal r = d * ratio / 2.0;
+            path.addRoundedRect(QRectF(0, 0, w, h), r, r);
+            p.drawPath(path);
+        }
+        const QRegion region(mask);
+        QVector<XRectangle> rects;
+        for (const QRect& rect : region)
+            rects.append(XRectangle{short(rect.x()), short(rect.y()), ushort(rect.width()),
+                                    ushort(rect.height())});
+        XShapeCombineRectangles(dpy, id, ShapeBounding, 0, 0, rects.data(), int(rects.size()),
+                                ShapeSet, YXBanded);
+        XSync(dpy, False);
+    }
+    XCloseDisplay(dpy);
+}
+
+}  // namespace quorvex::shape

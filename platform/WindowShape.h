@@ -1,0 +1,15 @@
+#pragma once
+
+class QWindow;
+
+namespace quorvex::shape {
+
+// Gives the native top-level `window` the shape of a rectangle with round corners (corner ellipses
+// `d` of its own pixels wide and high) at the screen's own density: the corners are round in
+// device pixels, not a region of the window's pixels enlarged. Qt scales a window mask by the
+// device pixel ratio, rectangle by rectangle, so above a ratio of 1 its corners would step in
+// blocks. Only on X11 and at a ratio other than 1; elsewhere Qt's mask stands. Call it once the
+// window is shown.
+void roundCorners(QWindow* window, int d);
+
+}  // namespace quorvex::shape
