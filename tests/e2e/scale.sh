@@ -3,21 +3,21 @@
 # fits and a game of 12 rows is played to its end by clicks; on dense screens it grows with
 # the desktop's scale, lowered where it would not fit; the user's factor wins; a new scale of
 # the desktop while the program runs ends it after the notice.
-# Usage: scale.sh WITH_X PROGRAM            (runs every screen, each in its own X server)
-#        scale.sh --screen PROGRAM NAME     (one screen, inside with-x.sh)
+# Usage: scale.sh WITH_X PROGRAM XCURSOR           (every screen, each in its own X server)
+#        scale.sh --screen PROGRAM NAME XCURSOR    (one screen, inside with-x.sh)
 here=$(cd "$(dirname "$0")" && pwd)
 if [ "$1" != "--screen" ]; then
-  with_x=$1 prog=$2 rc=0
+  with_x=$1 prog=$2 xcursor=$3 rc=0
   for screen in 1366x768 1280x720 1024x600 3840x2160@192 1920x1200@120 1920x1080@120 \
                 1366x768-factor-1 1366x768-switch-1; do
     size=${screen%%[@-]*}
     echo "=== $screen"
-    "$with_x" -s "$size" -- bash "$here/scale.sh" --screen "$prog" "$screen" || rc=1
+    "$with_x" -s "$size" -- bash "$here/scale.sh" --screen "$prog" "$screen" "$xcursor" || rc=1
   done
   exit $rc
 fi
 . "$here/lib.sh"
-prog=$2 name=$3
+prog=$2 name=$3 xcursor=$4
 size=${name%%[@-]*}
 sw=${size%x*} sh=${size#*x}
 case "$name" in *@*) echo "Xft.dpi: ${name#*@}" | xrdb -merge ;; esac
@@ -74,6 +74,23 @@ if inside; then
   if [ "$ww" -ge 1130 ]; then check "the corner steps by single device pixels" fine_steps; fi
 fi
 
+# The pointers: above factor 1 drawn from the 2x cursors at the window's density, their
+# hotspots (12, 1) and (5, 1) scaled with them; at or below 1 the 32 x 32 cursors.
+cursor_at() { xdotool mousemove $(( wx + ($1 * ww + 282) / 565 )) $(( wy + ($2 * wh + 450) / 900 )); sleep 0.3; "$xcursor"; }
+if inside; then
+  if [ "$ww" -gt 565 ]; then
+    size=$(( (64 * ww + 565) / 1130 ))  # 32 x 32 at the factor, rounded
+    scaled() { echo $(( ($1 * 2 * ww + 565) / 1130 )); }
+    hand="${size}x${size} $(scaled 12),$(scaled 1)" arrow="${size}x${size} $(scaled 5),$(scaled 1)"
+  else
+    hand="32x32 12,1" arrow="32x32 5,1"
+  fi
+  seen=$(cursor_at 163 552)  # over an option mark
+  check "the hand over what can be clicked: $hand ($seen)" [ "$seen" = "$hand" ]
+  seen=$(cursor_at 30 300)   # over the surface
+  check "the arrow elsewhere: $arrow ($seen)" [ "$seen" = "$arrow" ]
+fi
+
 case "$name" in
   *-factor-1|*-switch-1)
     check "the user's factor 1 gives the window in screen pixels: 565x900 ($ww x $wh)" sized 565 900
@@ -81,6 +98,32 @@ case "$name" in
   3840x2160@192)
     check "at the desktop's 200 % the window is 1130x1800 ($ww x $wh)" sized 1130 1800
     check "and centred ($wx,$wy)" centred
+    # A drag by the title strip moves the window by exactly the pointer's movement.
+    xdotool mousemove $(( wx + 400 )) $(( wy + 40 )) mousedown 1
+    for step in 1 2 3 4 5; do xdotool mousemove_relative -- -60 20; sleep 0.05; done
+    xdotool mouseup 1; sleep 0.3
+    read -r dx dy < <(xdotool getwindowgeometry "$win" | sed -n 's/^ *Position: \([-0-9]*\),\([-0-9]*\).*/\1 \2/p')
+    check "a drag by the strip moves it by the pointer's -300,100 ($((dx - wx)),$((dy - wy)))" \
+      [ "$((dx - wx)),$((dy - wy))" = "-300,100" ]
+    wx=$dx wy=$dy
+    # During a game Esc asks, over the middle of the window.
+    click_at 282 827; sleep 0.6
+    click_at 446 112; sleep 1.5
+    xdotool key Escape
+    question() {
+      local w
+      for w in $(xdotool search --onlyvisible --name '^Quorvex$' 2>/dev/null); do
+        [ "$(xdotool getwindowgeometry "$w" | sed -n 's/^ *Geometry: //p')" = "428x282" ] && echo "$w"
+      done
+    }
+    has_question() { [ -n "$(question)" ]; }
+    check "Esc during a game asks" wait_for 5 has_question
+    if has_question; then
+      read -r qx qy < <(xdotool getwindowgeometry "$(question | head -n 1)" | sed -n 's/^ *Position: \([-0-9]*\),\([-0-9]*\).*/\1 \2/p')
+      check "the question stands over the middle of the window ($((qx - wx)),$((qy - wy)))" \
+        sh -c "[ $(( qx - wx - 351 )) -ge -1 ] && [ $(( qx - wx - 351 )) -le 1 ] && [ $(( qy - wy - 759 )) -ge -1 ] && [ $(( qy - wy - 759 )) -le 1 ]"
+      xdotool key Escape
+    fi
     ;;
   1920x1200@120)
     check "at 125 % the window is 706x1125 ($ww x $wh)" sized 706 1125
