@@ -14,6 +14,21 @@
 
 namespace quorvex::shape {
 
+QRegion roundedRect(QSize size, qreal diameter)
+{
+    QBitmap mask(size);
+    mask.fill(Qt::color0);
+    QPainter p(&mask);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::color1);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), diameter / 2.0, diameter / 2.0);
+    p.drawPath(path);
+    p.end();
+    return QRegion(mask);
+}
+
 void roundCorners(QWindow* window, int d)
 {
     if (!window || !window->handle() || window->devicePixelRatio() == 1 ||
@@ -29,19 +44,7 @@ void roundCorners(QWindow* window, int d)
     unsigned int w = 0, h = 0, border = 0, depth = 0;
     if (XGetGeometry(dpy, id, &root, &x, &y, &w, &h, &border, &depth) && w > 0 && h > 0) {
         // The region at the window's device pixels, filled the way the 1x region is.
-        QBitmap mask{int(w), int(h)};
-        mask.fill(Qt::color0);
-        {
-            QPainter p(&mask);
-            p.setRenderHint(QPainter::Antialiasing, false);
-            p.setPen(Qt::NoPen);
-            p.setBrush(Qt::color1);
-            QPainterPath path;
-            const qreal r = d * ratio / 2.0;
-            path.addRoundedRect(QRectF(0, 0, w, h), r, r);
-            p.drawPath(path);
-        }
-        const QRegion region(mask);
+        const QRegion region = roundedRect(QSize(int(w), int(h)), d * ratio);
         QVector<XRectangle> rects;
         for (const QRect& rect : region)
             rects.append(XRectangle{short(rect.x()), short(rect.y()), ushort(rect.width()),

@@ -1,8 +1,15 @@
 #pragma once
 
+#include <QRegion>
+#include <QSize>
+
 class QWindow;
 
 namespace quorvex::shape {
+
+// The pixels of a `size` rectangle with round corners, corner ellipses `diameter` wide and
+// high, filled without antialiasing.
+QRegion roundedRect(QSize size, qreal diameter);
 
 // Gives the native top-level `window` the shape of a rectangle with round corners (corner ellipses
 // `d` of its own pixels wide and high) at the screen's own density: the corners are round in

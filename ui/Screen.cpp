@@ -1,10 +1,7 @@
 #include "ui/Screen.h"
 
-#include <QBitmap>
 #include <QGuiApplication>
 #include <QHash>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVariant>
 #include <QWidget>
 
@@ -14,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "platform/WindowShape.h"
 
 namespace quorvex::screen {
 
@@ -118,17 +117,7 @@ void setWindowColour(QWidget* window, const QColor& colour)
 
 QRegion roundedRegion(int width, int height, int d)
 {
-    QBitmap mask(width, height);
-    mask.fill(Qt::color0);
-    QPainter p(&mask);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::color1);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(0, 0, width, height), d / 2.0, d / 2.0);
-    p.drawPath(path);
-    p.end();
-    return QRegion(mask);
+    return shape::roundedRect(QSize(width, height), d);
 }
 
 QFont arial(int pixels, bool bold)

@@ -99,7 +99,8 @@ case "$name" in
     check "at the desktop's 200 % the window is 1130x1800 ($ww x $wh)" sized 1130 1800
     check "and centred ($wx,$wy)" centred
     # A drag by the title strip moves the window by exactly the pointer's movement.
-    xdotool mousemove $(( wx + 400 )) $(( wy + 40 )) mousedown 1
+    # (The press takes the pointer's place when the program handles it: let it come first.)
+    xdotool mousemove $(( wx + 400 )) $(( wy + 40 )) mousedown 1; sleep 0.3
     for step in 1 2 3 4 5; do xdotool mousemove_relative -- -60 20; sleep 0.05; done
     xdotool mouseup 1; sleep 0.3
     read -r dx dy < <(xdotool getwindowgeometry "$win" | sed -n 's/^ *Position: \([-0-9]*\),\([-0-9]*\).*/\1 \2/p')
@@ -110,12 +111,7 @@ case "$name" in
     click_at 282 827; sleep 0.6
     click_at 446 112; sleep 1.5
     xdotool key Escape
-    question() {
-      local w
-      for w in $(xdotool search --onlyvisible --name '^Quorvex$' 2>/dev/null); do
-        [ "$(xdotool getwindowgeometry "$w" | sed -n 's/^ *Geometry: //p')" = "428x282" ] && echo "$w"
-      done
-    }
+    question() { quorvex_windows_sized 428x282; }
     has_question() { [ -n "$(question)" ]; }
     check "Esc during a game asks" wait_for 5 has_question
     if has_question; then
@@ -130,12 +126,7 @@ case "$name" in
     check "and centred ($wx,$wy)" centred
     # A new scale of the desktop is a change of the display settings.
     echo "Xft.dpi: 144" | xrdb -merge
-    notice() {
-      local w
-      for w in $(xdotool search --onlyvisible --name '^Quorvex$' 2>/dev/null); do
-        [ "$(xdotool getwindowgeometry "$w" | sed -n 's/^ *Geometry: //p')" = "494x193" ] && echo "$w"
-      done
-    }
+    notice() { quorvex_windows_sized 494x193; }
     has_notice() { [ -n "$(notice)" ]; }
     check "a new desktop scale brings the notice" wait_for 5 has_notice
     note_at() { xdotool getwindowgeometry "$(notice | head -n 1)" | sed -n 's/^ *Position: \([-0-9]*\),\([-0-9]*\).*/\1 \2/p'; }

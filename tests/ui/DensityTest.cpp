@@ -1,6 +1,5 @@
 // At factor 2 the window is drawn at the screen's density, not enlarged from its own pixels:
-// an enlarged picture is of one colour in every 2 x 2 block of device pixels. Runs with
-// QT_SCALE_FACTOR=2.
+// an enlarged picture is of one colour in every 2 x 2 block of device pixels.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,9 @@
 using namespace testing_support;
 
 namespace {
+
+// Qt takes the factor when the application object is made, before the first test.
+const bool kAtFactor2 = qputenv("QT_SCALE_FACTOR", "2");
 
 // The share of the aligned 2 x 2 blocks of `area` (device pixels) that hold more than one
 // colour.
@@ -36,7 +38,8 @@ class DensityTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(qApp->devicePixelRatio(), 2.0) << "run with QT_SCALE_FACTOR=2";
+        ASSERT_TRUE(kAtFactor2);
+        ASSERT_EQ(qApp->devicePixelRatio(), 2.0);
         program.showAndSettle();
     }
     Program program;
