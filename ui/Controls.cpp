@@ -1,6 +1,9 @@
 #include "ui/Controls.h"
 
+#include <QLabel>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QPainter>
 
 #include <cmath>
@@ -242,6 +245,22 @@ void TPanel::mouseMoveEvent(QMouseEvent*)
 void TPanel::mouseReleaseEvent(QMouseEvent* event)
 {
     emit mouseUp(event->button());
+}
+
+// --- hints below a ratio of 1 ---
+
+void paintSmallHint(QLabel* tip)
+{
+    QPainter p(tip);
+    fitPainter(p, tip);
+    QStyleOptionFrame frame;
+    frame.initFrom(tip);
+    tip->style()->drawPrimitive(QStyle::PE_PanelTipLabel, &frame, &p, tip);
+    p.setFont(tip->font());
+    p.setPen(tip->palette().color(QPalette::ToolTipText));
+    const int indent = std::max(tip->indent(), 0);
+    p.drawText(tip->contentsRect().adjusted(indent, 0, -indent, 0), int(tip->alignment()),
+               tip->text());
 }
 
 // --- designed buttons ---

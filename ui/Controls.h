@@ -18,6 +18,11 @@ TXButton* designedButton(QWidget* parent, const char* name, const QString& capti
                          const QRect& bounds, TXShading shading, const QColor& ground,
                          const QFont& font, const QColor& fontColour);
 
+// Paints Qt's hint label `tip` as Qt would, at a device pixel ratio below 1, where Qt's own
+// painting of it stays unscaled and overflows its window.
+class QLabel;
+void paintSmallHint(QLabel* tip);
+
 // The picture, label and panel controls the windows are built from.
 
 // A picture: shows its image at its own size; a transparent picture leaves out its key

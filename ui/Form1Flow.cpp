@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QThread>
+#include <QLabel>
 #include <QToolTip>
 #include <QWindow>
 
@@ -331,6 +332,13 @@ bool TForm1::abbruch()
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Paint && watched->inherits("QTipLabel")) {
+        auto* tip = static_cast<QLabel*>(watched);
+        if (tip->devicePixelRatioF() < 1) {
+            paintSmallHint(tip);
+            return true;
+        }
+    }
     if (eingeleitet && keptOutWhileClosing(watched, event))
         return true;
     // Qt drops a close request of the window system that arrives while the close handler
