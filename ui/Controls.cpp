@@ -2,9 +2,9 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
-#include <QPainter>
 
 #include <cmath>
 

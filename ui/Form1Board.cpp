@@ -193,8 +193,7 @@ void TForm1::leerg()
         // The detailed ring is a little wider, so no antialiased fringe of the red stays.
         p.setPen(QPen(QColor(c), detailed ? 2.6 : 2));
         for (int i = 0; i < 4; ++i)
-            ellipse(p, last.x() - 1 + 42 * i, last.y() - 3, last.x() + 29 + 42 * i,
-                    last.y() + 27);
+            ellipse(p, last.x() - 1 + 42 * i, last.y() - 3, last.x() + 29 + 42 * i, last.y() + 27);
     });
     hig->changed();
 }

@@ -10,8 +10,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
-#include <QThread>
 #include <QLabel>
+#include <QThread>
 #include <QToolTip>
 #include <QWindow>
 

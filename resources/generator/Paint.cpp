@@ -164,8 +164,8 @@ QImage shadePixels(int width, int height, int samples,
             double r = 0, g = 0, b = 0, a = 0;
             for (int sy = 0; sy < samples; ++sy)
                 for (int sx = 0; sx < samples; ++sx) {
-                    const QColor c = shade((x + (sx + 0.5) / samples) / s,
-                                           (y + (sy + 0.5) / samples) / s);
+                    const QColor c =
+                        shade((x + (sx + 0.5) / samples) / s, (y + (sy + 0.5) / samples) / s);
                     const double ca = c.alphaF();
                     r += c.redF() * ca;
                     g += c.greenF() * ca;

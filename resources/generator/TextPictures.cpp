@@ -79,7 +79,8 @@ QImage noticePicture()
 {
     QImage img = picture(395, 154, QImage::Format_RGB32);
     QPainter p(&img);
-    p.fillRect(QRect(0, 0, 395, 154), QBrush(parchmentTile().convertToFormat(QImage::Format_RGB32)));
+    p.fillRect(QRect(0, 0, 395, 154),
+               QBrush(parchmentTile().convertToFormat(QImage::Format_RGB32)));
     smooth(p);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(0x80, 0x00, 0x00, 150), 2));

@@ -1,6 +1,7 @@
 // Writes every resource file of the program into the folder given as the only argument:
 // bitmaps/, pictures/form1/, pictures/form2/, sounds/, cursors/, icons/ (with the hicolor
-// PNGs for the desktop); pictures and cursors also as "@2x" variants. The output depends only on this code, Qt and the Liberation fonts.
+// PNGs for the desktop); pictures and cursors also as "@2x" variants. The output depends
+// only on this code, Qt and the Liberation fonts.
 
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -131,7 +132,6 @@ int main(int argc, char* argv[])
 
     for (const Sound& s : sounds())
         put(QStringLiteral("sounds/%1.wav").arg(QLatin1String(s.name)), wav(render(s), s.rate));
-
 
     std::vector<IconImage> icon{{iconImage(256), true}};
     for (int size : {48, 32, 16})

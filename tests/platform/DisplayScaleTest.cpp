@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Fits, MeasuresTheWindowAsQtSizesItInScreenPixels)
 {
-    EXPECT_TRUE(fits(kWindow, 1.25, QSize(706, 1125)));   // 706.25 x 1125
+    EXPECT_TRUE(fits(kWindow, 1.25, QSize(706, 1125)));  // 706.25 x 1125
     EXPECT_FALSE(fits(kWindow, 1.25, QSize(706, 1124)));
     EXPECT_FALSE(fits(kWindow, 1.25, QSize(705, 1125)));
 }

@@ -62,10 +62,8 @@ TEST_F(DensityTest, BoardTextAndPicturesHaveDetailInEveryPart)
         double least;
     };
     const Part parts[] = {
-        {"board", QRect(60, 98, 274, 762), 0.2},
-        {"palette", QRect(375, 298, 144, 80), 0.2},
-        {"title strip", QRect(0, 0, 565, 39), 0.05},
-        {"parchment", QRect(5, 300, 50, 400), 0.5},
+        {"board", QRect(60, 98, 274, 762), 0.2},     {"palette", QRect(375, 298, 144, 80), 0.2},
+        {"title strip", QRect(0, 0, 565, 39), 0.05}, {"parchment", QRect(5, 300, 50, 400), 0.5},
         {"lid", Form1->deckel->geometry(), 0.5},
     };
     for (const Part& p : parts)
