@@ -161,6 +161,8 @@ std::optional<Desktop> readX11()
     Display* d = XOpenDisplay(nullptr);
     if (!d)
         return std::nullopt;
+    // A failed request gives no value here, never the end of the program.
+    const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     const Window root = DefaultRootWindow(d);
     QString name;
     const QRect monitor = primaryMonitor(d, root, &name);
@@ -177,6 +179,8 @@ std::optional<Desktop> readX11()
         if (work.intersects(monitor))
             desktop.workArea = work.intersected(monitor);
     }
+    XSync(d, False);
+    XSetErrorHandler(previous);
     XCloseDisplay(d);
     return desktop;
 }

@@ -38,6 +38,14 @@ void roundCorners(QWindow* window, int d)
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy)
         return;
+    int eventBase = 0, errorBase = 0;
+    if (!XShapeQueryExtension(dpy, &eventBase, &errorBase)) {
+        XCloseDisplay(dpy);  // Qt's mask stands
+        return;
+    }
+    // An X error (the window gone meanwhile) must not end the program, as Xlib's default
+    // handler would; the handler is the process's, so it is put back afterwards.
+    const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     const Window id = Window(window->winId());
     Window root = 0;
     int x = 0, y = 0;
@@ -51,8 +59,9 @@ void roundCorners(QWindow* window, int d)
                                     ushort(rect.height())});
         XShapeCombineRectangles(dpy, id, ShapeBounding, 0, 0, rects.data(), int(rects.size()),
                                 ShapeSet, YXBanded);
-        XSync(dpy, False);
     }
+    XSync(dpy, False);
+    XSetErrorHandler(previous);
     XCloseDisplay(dpy);
 }
 

@@ -3,21 +3,21 @@
 # fits and a game of 12 rows is played to its end by clicks; on dense screens it grows with
 # the desktop's scale, lowered where it would not fit; the user's factor wins; a new scale of
 # the desktop while the program runs ends it after the notice.
-# Usage: scale.sh WITH_X PROGRAM XCURSOR           (every screen, each in its own X server)
-#        scale.sh --screen PROGRAM NAME XCURSOR    (one screen, inside with-x.sh)
+# Usage: scale.sh WITH_X PROGRAM XCURSOR XWATCH          (every screen, each in its own X server)
+#        scale.sh --screen PROGRAM NAME XCURSOR XWATCH   (one screen, inside with-x.sh)
 here=$(cd "$(dirname "$0")" && pwd)
 if [ "$1" != "--screen" ]; then
-  with_x=$1 prog=$2 xcursor=$3 rc=0
+  with_x=$1 prog=$2 xcursor=$3 xwatch=$4 rc=0
   for screen in 1366x768 1280x720 1024x600 3840x2160@192 1920x1200@120 1920x1080@120 \
                 1366x768-factor-1 1366x768-switch-1; do
     size=${screen%%[@-]*}
     echo "=== $screen"
-    "$with_x" -s "$size" -- bash "$here/scale.sh" --screen "$prog" "$screen" "$xcursor" || rc=1
+    "$with_x" -s "$size" -- bash "$here/scale.sh" --screen "$prog" "$screen" "$xcursor" "$xwatch" || rc=1
   done
   exit $rc
 fi
 . "$here/lib.sh"
-prog=$2 name=$3 xcursor=$4
+prog=$2 name=$3 xcursor=$4 xwatch=$5
 size=${name%%[@-]*}
 sw=${size%x*} sh=${size#*x}
 case "$name" in *@*) echo "Xft.dpi: ${name#*@}" | xrdb -merge ;; esac
@@ -27,6 +27,9 @@ case "$name" in
   *-switch-1) args=(--scale 1) ;;
 esac
 
+# Where the window stands while it slides in, seen from outside.
+"$xwatch" "$caption" 3000 >"$sandbox/positions" & watcher=$!
+sleep 0.2
 "$prog" "${args[@]}" & app=$!; pids+=("$app")
 check "the main window appears" wait_for 10 one_main_window
 win=$(main_windows)
@@ -98,6 +101,19 @@ case "$name" in
   3840x2160@192)
     check "at the desktop's 200 % the window is 1130x1800 ($ww x $wh)" sized 1130 1800
     check "and centred ($wx,$wy)" centred
+    # The slide-in goes 40 of the window's pixels a tick, 80 screen pixels here, from wholly
+    # left of the screen to the centre.
+    wait "$watcher"
+    xs=($(awk '!($1 == 0 && $2 == 0) && $1 != last {print $1; last = $1}' "$sandbox/positions"))
+    echo "slide-in seen at: ${xs[*]}"
+    steps_ok=1
+    for ((i = 1; i + 1 < ${#xs[@]}; i++)); do
+      # The window manager may clamp the first placement to a tenth of the window visible.
+      [ "$i" -eq 1 ] && [ $(( xs[i] + 1130 )) -le $(( (ww + 5) / 10 )) ] && continue
+      [ $(( (xs[i] + 1130) % 80 )) -eq 0 ] || steps_ok=0
+    done
+    check "it starts at -1130 and steps by 80 to $wx (${#xs[@]} places)" \
+      sh -c "[ '${xs[0]}' = -1130 ] && [ '${xs[-1]}' = '$wx' ] && [ $steps_ok = 1 ] && [ ${#xs[@]} -ge 25 ]"
     # A drag by the title strip moves the window by exactly the pointer's movement.
     # (The press takes the pointer's place when the program handles it: let it come first.)
     xdotool mousemove $(( wx + 400 )) $(( wy + 40 )) mousedown 1; sleep 0.3
