@@ -136,6 +136,19 @@ case "$name" in
         sh -c "[ $(( qx - wx - 351 )) -ge -1 ] && [ $(( qx - wx - 351 )) -le 1 ] && [ $(( qy - wy - 759 )) -ge -1 ] && [ $(( qy - wy - 759 )) -le 1 ]"
       xdotool key Escape
     fi
+    # A peg takes a click over its whole square: a click on its top-left screen pixel, left
+    # out as key colour, sends the red peg into its hole, and it leaves the palette.
+    pixel() {
+      import -window root "$sandbox/now.png"
+      convert "$sandbox/now.png" -crop "1x1+$(( wx + $1 * 2 ))+$(( wy + $2 * 2 ))" txt:- |
+        sed -n 's/.*\(#[0-9A-F]\{6\}\).*/\1/p'
+    }
+    sleep 0.5
+    before=$(pixel 411 320)
+    xdotool mousemove $(( wx + 800 )) $(( wy + 618 )) click 1; sleep 1
+    after=$(pixel 411 320)
+    check "a click on the red peg's corner takes it from the palette ($before, then $after)" \
+      [ "$before" != "$after" ]
     ;;
   1920x1200@120)
     check "at 125 % the window is 706x1125 ($ww x $wh)" sized 706 1125
