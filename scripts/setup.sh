@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxkbcommon-dev libxcb1-dev
   qt6-svg-dev
   libsdl2-dev libgtest-dev libgmock-dev
-  libx11-dev libxrandr-dev libxext-dev libxcb1-dev
+  libx11-dev libxrandr-dev libxext-dev
   fonts-liberation
   # tests: a real X server, a window manager and tools to drive them; a sound server
   xvfb openbox xdotool x11-utils x11-xserver-utils

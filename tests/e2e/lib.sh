@@ -33,13 +33,6 @@ main_windows() {
     [ "$name" = "$caption" ] && echo "$w"
   done
 }
-# Mapped windows captioned exactly Quorvex whose size is $1 (WxH): the notice, the question.
-quorvex_windows_sized() {
-  local w
-  for w in $(xdotool search --onlyvisible --name '^Quorvex$' 2>/dev/null); do
-    [ "$(xdotool getwindowgeometry "$w" | sed -n 's/^ *Geometry: //p')" = "$1" ] && echo "$w"
-  done
-}
 # Mapped top-level windows with any caption starting with Quorvex.
 visible_quorvex_windows() { xdotool search --onlyvisible --name '^Quorvex' 2>/dev/null; }
 

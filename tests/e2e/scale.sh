@@ -46,7 +46,6 @@ sized() { [ "$ww" = "$1" ] && [ "$wh" = "$2" ]; }
 click_at() {
   xdotool mousemove $(( wx + ($1 * ww + 282) / 565 )) $(( wy + ($2 * wh + 450) / 900 )) click 1
 }
-ended() { ! kill -0 "$app" 2>/dev/null; }
 
 # The window as the screen shows it, and its shape: the title strip meets the board surface
 # without a line of anything else between them, the corners are cut round, and at a factor
@@ -127,7 +126,7 @@ case "$name" in
     click_at 282 827; sleep 0.6
     click_at 446 112; sleep 1.5
     xdotool key Escape
-    question() { quorvex_windows_sized 428x282; }
+    question() { windows_sized 428x282; }
     has_question() { [ -n "$(question)" ]; }
     check "Esc during a game asks" wait_for 5 has_question
     if has_question; then
@@ -155,7 +154,7 @@ case "$name" in
     check "and centred ($wx,$wy)" centred
     # A new scale of the desktop is a change of the display settings.
     echo "Xft.dpi: 144" | xrdb -merge
-    notice() { quorvex_windows_sized 494x193; }
+    notice() { windows_sized 494x193; }
     has_notice() { [ -n "$(notice)" ]; }
     check "a new desktop scale brings the notice" wait_for 5 has_notice
     note_at() { xdotool getwindowgeometry "$(notice | head -n 1)" | sed -n 's/^ *Position: \([-0-9]*\),\([-0-9]*\).*/\1 \2/p'; }
