@@ -1,8 +1,13 @@
 // The program's entry: one instance per user, the three windows in their order, the loop.
 
 #include <QApplication>
+#include <QTimer>
 #include <QWidget>
 
+#include <cstdlib>
+#include <functional>
+
+#include "Ending.h"
 #include "platform/DisplayScale.h"
 #include "platform/Resources.h"
 #include "platform/SdlSound.h"
@@ -40,6 +45,42 @@ void bringToFront(const QString& caption)
     }
 }
 
+// Qt ends the process with exit() when the connection to the display breaks; the settings
+// are saved on the way out.
+void saveAtExit()
+{
+    if (Form1)
+        Form1->FormDestroy();
+}
+
+// Runs `then` once `widget` has been painted for the first time (or after `latest` ms, should
+// it not be).
+void afterFirstPaint(QWidget* widget, int latest, std::function<void()> then)
+{
+    struct Watch : QObject {
+        std::function<void()> then;
+        void fire()
+        {
+            if (!then)
+                return;
+            auto f = std::move(then);
+            then = nullptr;
+            f();
+        }
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && then)
+                QTimer::singleShot(0, this, &Watch::fire);  // once the paint is on screen
+            return false;
+        }
+    };
+    auto* watch = new Watch;
+    watch->setParent(widget);
+    watch->then = std::move(then);
+    widget->installEventFilter(watch);
+    QTimer::singleShot(latest, watch, &Watch::fire);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -65,11 +106,17 @@ int main(int argc, char* argv[])
     QObject::connect(&instance, &quorvex::SingleInstance::activationRequested, &app, &bringToFront);
     instance.listen();
 
-    quorvex::SdlSound speaker;
+    // The device opens once the window has been painted first; the start-up sound plays from
+    // then on.
+    quorvex::SdlSound speaker(quorvex::SdlSound::Opening::WhenAsked);
     createForms(&speaker);
     Form1->setWindowTitle(quorvex::kMainCaption);
+    std::atexit(&saveAtExit);
+    Ending ending([] { Form1->endNow(); });
 
     Form1->show();
+    ending.watchWindow(Form1->winId());
+    afterFirstPaint(Form1, 1000, [&speaker] { speaker.openDevice(); });
     const int rc = app.exec();
     instance.release();
 

@@ -3,6 +3,7 @@
 #include "platform/Sound.h"
 
 #include <memory>
+#include <thread>
 
 namespace quorvex {
 
@@ -14,24 +15,43 @@ namespace quorvex {
 //   time the device still holds it after it has been handed over.
 // - stop() cuts off whatever plays.
 // - A name without a sound does nothing (a sound still playing goes on).
-// - The device is opened once, at the first play(). When it cannot be opened (no sound
-//   server, no hardware) or is lost later, every call returns at once, and no new attempt
-//   is made.
+//
+// The device is opened and closed on a thread of its own, so a sound server that does not
+// answer holds up no caller: an open that has not succeeded within kDeadline, a device that
+// stops taking sound while a call waits for it, or a failed open leave the player silent for
+// good (every call returns at once; no new attempt is made), and the destructor waits for the
+// close at most kDeadline. Until the device is open, a sound started without waiting plays
+// once it is (unless another call came first), and a waiting call waits for the open at most
+// the sound's own length.
+//
+// While nothing plays, nothing is handed to the device: the stream runs dry instead of being
+// fed silence, so an idle program costs neither itself nor the sound server anything.
 //
 // Calls come from one thread (the GUI thread); SDL's own thread fills the device.
 class SdlSound final : public SoundPlayer {
 public:
-    SdlSound();
+    enum class Opening {
+        AtFirstSound,  // the first play() opens the device
+        WhenAsked,     // openDevice() does; a waiting play() before it does too
+    };
+    static constexpr int kDeadlineMs = 400;
+
+    explicit SdlSound(Opening opening = Opening::AtFirstSound);
     ~SdlSound() override;
     SdlSound(const SdlSound&) = delete;
     SdlSound& operator=(const SdlSound&) = delete;
+
+    // Starts opening the device in the background, unless that has already begun.
+    void openDevice();
 
     void play(const QString& name, bool wait) override;
     void stop() override;
 
 private:
     struct Device;
-    std::unique_ptr<Device> device_;
+    std::shared_ptr<Device> device_;
+    Opening opening_;
+    std::thread worker_;
 };
 
 }  // namespace quorvex

@@ -1,6 +1,7 @@
 // Every way to end the program runs through the main window's close: the abort question
 // for a running game, the farewell, the slide-out; the settings are saved when the window
-// goes. A change of the display settings ends the program after a notice.
+// goes. A change of the display settings ends the program after a notice. When the session
+// goes instead (a signal, the window destroyed from outside), endNow() saves and ends.
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -111,6 +112,14 @@ void TForm1::FormDestroy()
     durch = true;
     speichern();  // a failure to save is not reported
     bm.image = QImage();
+}
+
+void TForm1::endNow()
+{
+    speichern();  // the windows may never go the usual way
+    eingeleitet = true;
+    wait::setQuitting();
+    QCoreApplication::exit(0);
 }
 
 void TForm1::watchDisplay()

@@ -164,6 +164,10 @@ public:
     void rausTimer();
     // Saves the settings; runs once, when the window goes.
     void FormDestroy();
+    // The session around the program goes (a termination signal, the window destroyed from
+    // outside): saves the settings and leaves every loop at once, without farewell or
+    // slide-out.
+    void endNow();
     // The display settings changed: hide, tell the player, end.
     void WMDisplayChange();
     void speichern();

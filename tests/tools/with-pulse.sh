@@ -8,6 +8,7 @@ set -u
 
 work=$(mktemp -d)
 cleanup() {
+  [ -n "${server:-}" ] && kill -CONT "$server" 2>/dev/null
   [ -n "${quiet:-}" ] && kill "$quiet" 2>/dev/null
   [ -n "${server:-}" ] && kill "$server" 2>/dev/null
   wait 2>/dev/null
@@ -59,4 +60,6 @@ if [ ! -s "$work/probe" ]; then
 fi
 rm -f "$work/probe"
 
+# For tests that stop the server and let it go on (kill -STOP / -CONT).
+export WITH_PULSE_PID=$server
 "$@"

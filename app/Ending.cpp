@@ -1,0 +1,94 @@
+#include "Ending.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <xcb/xcb.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+// The handler's end of the pair; the handler only writes one byte to it.
+int g_signalWrite = -1;
+
+constexpr std::array<int, 3> kSignals = {SIGTERM, SIGHUP, SIGINT};
+
+void onSignal(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalWrite, &byte, 1);
+    errno = saved;
+}
+
+}  // namespace
+
+Ending::Ending(std::function<void()> endNow, QObject* parent)
+    : QObject(parent), endNow_(std::move(endNow))
+{
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pair) != 0) {
+        std::perror("Quorvex: no signal handling");
+    } else {
+        g_signalWrite = pair[1];
+        notifier_ = new QSocketNotifier(pair[0], QSocketNotifier::Read, this);
+        connect(notifier_, &QSocketNotifier::activated, this, [this] {
+            char buffer[16];
+            while (::read(int(notifier_->socket()), buffer, sizeof buffer) > 0) {
+            }
+            end();
+        });
+        struct sigaction action {};
+        action.sa_handler = &onSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (const int s : kSignals)
+            ::sigaction(s, &action, nullptr);
+    }
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+Ending::~Ending()
+{
+    QCoreApplication::instance()->removeNativeEventFilter(this);
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (const int s : kSignals)
+        ::sigaction(s, &action, nullptr);
+    if (notifier_) {
+        ::close(int(notifier_->socket()));
+        ::close(g_signalWrite);
+        g_signalWrite = -1;
+    }
+}
+
+bool Ending::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (window_ == 0 || eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) == XCB_DESTROY_NOTIFY &&
+        reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == window_) {
+        window_ = 0;
+        // Not from inside Qt's handling of the event.
+        QTimer::singleShot(0, this, &Ending::end);
+    }
+    return false;
+}
+
+void Ending::end()
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    endNow_();
+}

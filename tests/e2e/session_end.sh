@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The session ends around the program: a termination signal, the display connection cut
+# (as xkill does), or the main window destroyed by another client. Each time a settings
+# change made just before is in the file, the process ends, and a new start shows a window.
+# Usage: session_end.sh PROGRAM XPOKE
+here=$(dirname "$0")
+. "$here/lib.sh"
+prog=$1
+xpoke=$2
+ini="$HOME/Documents/Qvrx_Stg.ini"
+ended() { ! kill -0 "$app" 2>/dev/null; }
+
+# start WHERE: the program up, 8 colours chosen on the settings screen, then to WHERE:
+# settings (stays), game (a game runs), question (the abort question is open).
+start() {
+  rm -f "$ini"
+  "$prog" & app=$!; pids+=("$app")
+  wait_for 10 one_main_window || { fail "$1: no window"; return 1; }
+  win=$(main_windows)
+  wait_for 10 settled "$win"
+  xdotool windowactivate --sync "$win" 2>/dev/null
+  xdotool key --window "$win" 8
+  case $1 in
+    game|question)
+      xdotool mousemove --window "$win" 280 826 click 1   # Weiter
+      sleep 0.8
+      xdotool key --window "$win" s
+      sleep 1.5 ;;
+  esac
+  if [ "$1" = question ]; then
+    xdotool key --window "$win" a
+    sleep 0.5
+    [ "$(visible_quorvex_windows | wc -l)" -ge 2 ] || fail "question: the question is not open"
+  fi
+}
+saved() { # what
+  check "$1: the process ends" wait_for 5 ended
+  check "$1: the change is in the file" grep -q $'^acht=8\r$' "$ini"
+}
+
+for sig in TERM HUP INT; do
+  start settings
+  kill -"$sig" "$app"
+  saved "SIG$sig"
+done
+
+start settings
+xkill -id "$win" >/dev/null
+saved "display connection cut"
+
+for where in settings game question; do
+  start "$where"
+  "$xpoke" destroy "$win"
+  saved "window destroyed ($where)"
+  "$prog" & app=$!; pids+=("$app")
+  check "window destroyed ($where): a new start shows a window" wait_for 10 one_main_window
+  kill "$app"; wait_for 5 ended
+done
+finish

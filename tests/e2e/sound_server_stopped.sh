@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# A sound server that stops answering (kill -STOP) holds up neither the start, nor a sound,
+# nor the end: stopped before the start, and stopped while the program runs.
+# Usage: sound_server_stopped.sh PROGRAM   (inside with-x.sh and with-pulse.sh)
+here=$(dirname "$0")
+. "$here/lib.sh"
+prog=$1
+server=$WITH_PULSE_PID
+trap 'kill -CONT "$server" 2>/dev/null; cleanup_sandbox' EXIT
+
+ended() { ! kill -0 "$app" 2>/dev/null; }
+# Minimising plays the click and waits for it to be heard; then Esc ends the program.
+minimise_and_end() { # what
+  local win
+  win=$(main_windows)
+  xdotool windowactivate --sync "$win" 2>/dev/null
+  xdotool key t   # sound off and on again: a click without waiting
+  xdotool key t
+  sleep 0.3
+  xdotool key m
+  check "$1: M minimises at once" wait_for 2 is_iconic "$win"
+  xdotool windowactivate --sync "$win" 2>/dev/null
+  check "$1: the window is back" wait_for 3 is_normal "$win"
+  xdotool key --window "$win" Escape
+  check "$1: Esc ends the program within a few seconds" wait_for 4 ended
+}
+
+kill -STOP "$server"
+"$prog" & app=$!; pids+=("$app")
+check "server stopped before the start: the main window appears" wait_for 4 one_main_window
+wait_for 5 settled "$(main_windows)"
+minimise_and_end "server stopped before the start"
+
+kill -CONT "$server"
+"$prog" & app=$!; pids+=("$app")
+check "server running: the main window appears" wait_for 5 one_main_window
+wait_for 5 settled "$(main_windows)"
+sleep 1  # the start-up sound has been heard; the device is open
+kill -STOP "$server"
+minimise_and_end "server stopped while the program runs"
+kill -CONT "$server"
+
+"$prog" & app=$!; pids+=("$app")
+check "a new start shows a window" wait_for 5 one_main_window
+finish
