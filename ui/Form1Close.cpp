@@ -116,6 +116,8 @@ void TForm1::FormDestroy()
 
 void TForm1::endNow()
 {
+    if (wait::quitting())
+        return;  // the program is already leaving (Qt takes down the closed window)
     speichern();  // the windows may never go the usual way
     eingeleitet = true;
     wait::setQuitting();

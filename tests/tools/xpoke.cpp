@@ -2,15 +2,33 @@
 //   xpoke destroy WINDOW      destroys the window (as another client may)
 //   xpoke ping WINDOW [MS]    sends _NET_WM_PING and waits up to MS (2000) for the answer;
 //                             exit status 0 when answered
+//   xpoke monkey PID WINDOW SEED GAMES EVENTS [xrandr]
+//                             plays GAMES whole games (4 colours, no duplicates, 12 rows, on
+//                             the settings screen at the start), then sends EVENTS random
+//                             events (clicks, keys, drags, close requests, minimise and
+//                             restore, with "xrandr" also display changes) to the windows of
+//                             process PID, whose main window is WINDOW; every half second
+//                             the main window must answer a ping within 2 s. Prints what it
+//                             did; exit status 0, or 3 on a hang, 4 when a game went wrong.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
+#include <signal.h>
 #include <sys/select.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -18,7 +36,9 @@ using Clock = std::chrono::steady_clock;
 
 int usage()
 {
-    std::fprintf(stderr, "usage: xpoke destroy WINDOW | ping WINDOW [MS]\n");
+    std::fprintf(stderr,
+                 "usage: xpoke destroy WINDOW | ping WINDOW [MS] | monkey PID WINDOW "
+                 "SEED GAMES EVENTS [xrandr]\n");
     return 2;
 }
 
@@ -37,6 +57,341 @@ bool waitEvent(Display* d, int ms)
 
 }  // namespace
 
+bool ping(Display* d, Window window, int ms);
+
+namespace {
+
+void pause(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+class Monkey {
+public:
+    Monkey(Display* d, pid_t pid, Window main, unsigned seed, bool xrandr)
+        : d_(d), pid_(pid), main_(main), random_(seed), xrandr_(xrandr)
+    {
+    }
+
+    bool alive() const { return kill(pid_, 0) == 0; }
+    bool hung() const { return hung_; }
+    long events = 0;
+    int games = 0, wins = 0, losses = 0, displayChanges = 0;
+
+    // Plays one game from the settings screen (first == true) or from a game just ended;
+    // `win`: solve it, else use every row without playing the code. False when the board
+    // did not do what a player sees it do.
+    bool playGame(bool first, bool win);
+    void randomEvent();
+
+private:
+    int below(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random_)); }
+
+    // Where `w` is on the screen; false when it is gone.
+    bool where(Window w, Rect& r) const
+    {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(d_, w, &a))
+            return false;
+        Window child;
+        XTranslateCoordinates(d_, w, DefaultRootWindow(d_), 0, 0, &r.x, &r.y, &child);
+        r.w = a.width;
+        r.h = a.height;
+        return a.map_state == IsViewable;
+    }
+
+    // The process's top-level windows the window manager lists.
+    std::vector<Window> windows() const
+    {
+        std::vector<Window> out;
+        const Atom list = XInternAtom(d_, "_NET_CLIENT_LIST", False);
+        const Atom pidAtom = XInternAtom(d_, "_NET_WM_PID", False);
+        Atom type;
+        int format;
+        unsigned long n = 0, rest = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d_, DefaultRootWindow(d_), list, 0, 1024, False, XA_WINDOW, &type,
+                               &format, &n, &rest, &data) != Success ||
+            !data)
+            return out;
+        const auto* ids = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long i = 0; i < n; ++i) {
+            unsigned char* p = nullptr;
+            unsigned long pn = 0;
+            if (XGetWindowProperty(d_, Window(ids[i]), pidAtom, 0, 1, False, XA_CARDINAL, &type,
+                                   &format, &pn, &rest, &p) == Success &&
+                p) {
+                if (pn == 1 && pid_t(*reinterpret_cast<const unsigned long*>(p)) == pid_)
+                    out.push_back(Window(ids[i]));
+                XFree(p);
+            }
+        }
+        XFree(data);
+        return out;
+    }
+
+    void moveTo(int x, int y)
+    {
+        XTestFakeMotionEvent(d_, -1, x, y, CurrentTime);
+        XFlush(d_);
+    }
+    void button(unsigned b, bool down)
+    {
+        XTestFakeButtonEvent(d_, b, down, CurrentTime);
+        XFlush(d_);
+    }
+    void click(int x, int y, unsigned b = 1)
+    {
+        moveTo(x, y);
+        button(b, true);
+        pause(15);
+        button(b, false);
+    }
+    void key(const char* name)
+    {
+        const KeyCode code = XKeysymToKeycode(d_, XStringToKeysym(name));
+        if (code == 0)
+            return;
+        XTestFakeKeyEvent(d_, code, True, CurrentTime);
+        XTestFakeKeyEvent(d_, code, False, CurrentTime);
+        XFlush(d_);
+    }
+    // A click at (x, y) of the main window.
+    void clickMain(int x, int y)
+    {
+        Rect r;
+        where(main_, r);
+        click(r.x + x, r.y + y);
+    }
+    unsigned long pixel(int x, int y)
+    {
+        XImage* image = XGetImage(d_, main_, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return 0;
+        const unsigned long p = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return p;
+    }
+    static bool empty(unsigned long p)  // a hole: dark brown (a blue peg is dark too)
+    {
+        return ((p >> 16) & 0xff) < 100 && ((p >> 8) & 0xff) < 100 && (p & 0xff) < 60;
+    }
+    static bool green(unsigned long p) { return ((p >> 8) & 0xff) > ((p >> 16) & 0xff) + 40; }
+    void watch();
+    // Waits up to `ms` for `done`, pinging meanwhile.
+    template <typename F>
+    bool waitFor(int ms, F done)
+    {
+        const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < until) {
+            if (done())
+                return true;
+            watch();
+            pause(20);
+        }
+        return done();
+    }
+
+    Display* d_;
+    pid_t pid_;
+    Window main_;
+    std::mt19937 random_;
+    bool xrandr_;
+    bool hung_ = false;
+    Clock::time_point lastPing_{};
+};
+
+// Pings the main window every half second; a process that does not answer within 2 s hangs.
+void Monkey::watch()
+{
+    if (hung_ || Clock::now() - lastPing_ < std::chrono::milliseconds(500))
+        return;
+    lastPing_ = Clock::now();
+    if (!ping(d_, main_, 2000) && alive()) {
+        hung_ = true;
+        std::fprintf(stderr, "xpoke monkey: no answer to a ping within 2 s after %ld events\n",
+                     events);
+    }
+}
+
+// The board of a 4-colour game, in the main window's pixels: the palette pegs, the holes and
+// the key dots of each row.
+constexpr std::array<std::array<int, 2>, 4> kPalette = {
+    {{428, 319}, {460, 319}, {428, 353}, {460, 353}}};
+constexpr std::array<int, 4> kHoleX = {102, 145, 187, 230};
+constexpr int kHoleY = 204, kRowStep = 55;
+constexpr std::array<int, 2> kDotX = {275, 295};
+constexpr std::array<int, 2> kDotY = {194, 214};
+
+bool Monkey::playGame(bool first, bool win)
+{
+    if (first) {
+        clickMain(280, 826);  // Weiter
+        if (!waitFor(3000, [&] { return false; }) && !alive())
+            return false;
+    }
+    key(first ? "s" : "n");
+    // The lid drops; the first row's holes stay empty until a peg comes.
+    waitFor(1500, [&] { return false; });
+    std::vector<std::array<int, 4>> candidates;
+    std::array<int, 4> p = {0, 1, 2, 3};
+    do
+        candidates.push_back(p);
+    while (std::next_permutation(p.begin(), p.end()));
+    std::vector<std::array<int, 4>> played;
+    ++games;
+    for (int row = 0; row < 12; ++row) {
+        // Solving: a guess that fits every answer so far. Losing: the first guess again and
+        // again, once it has been answered as wrong.
+        const std::array<int, 4> guess =
+            win || played.empty() ? candidates[std::size_t(below(int(candidates.size())))]
+                                  : played.front();
+        played.push_back(guess);
+        const int y = kHoleY + kRowStep * row;
+        for (int col = 0; col < 4; ++col) {
+            bool placed = false;
+            for (int attempt = 0; attempt < 3 && !placed; ++attempt) {
+                clickMain(kPalette[guess[col]][0], kPalette[guess[col]][1]);
+                ++events;
+                placed = waitFor(2500, [&] { return !empty(pixel(kHoleX[col], y)); });
+            }
+            if (!placed) {
+                std::fprintf(stderr, "xpoke monkey: game %d row %d: peg %d did not arrive\n", games,
+                             row + 1, col + 1);
+                return false;
+            }
+            waitFor(80, [] { return false; });  // the slide ends
+        }
+        // The answer, once it reads the same twice in a row.
+        int greens = 0, dots = 0;
+        for (int look = 0, before = -1; look < 12; ++look) {
+            waitFor(120, [] { return false; });
+            greens = dots = 0;
+            for (int X = 0; X < 2; ++X)
+                for (int Y = 0; Y < 2; ++Y) {
+                    const unsigned long px = pixel(kDotX[X], kDotY[Y] + kRowStep * row);
+                    dots += !empty(px);
+                    greens += green(px);
+                }
+            if (dots * 10 + greens == before)
+                break;
+            before = dots * 10 + greens;
+        }
+        if (dots != 4) {
+            std::fprintf(stderr, "xpoke monkey: game %d row %d: %d dots for 4 colours\n", games,
+                         row + 1, dots);
+            return false;
+        }
+        if (greens == 4) {
+            ++wins;
+            waitFor(1200, [] { return false; });
+            return true;
+        }
+        std::erase_if(candidates, [&](const std::array<int, 4>& c) {
+            int g = 0;
+            for (int i = 0; i < 4; ++i)
+                g += c[i] == guess[i];
+            return g != greens;
+        });
+        if (candidates.empty()) {
+            std::fprintf(stderr, "xpoke monkey: game %d: the answers contradict each other\n",
+                         games);
+            return false;
+        }
+    }
+    ++losses;
+    waitFor(1500, [] { return false; });
+    return true;
+}
+
+void Monkey::randomEvent()
+{
+    static const char* const keys[] = {
+        "t",   "m",     "4",    "6",     "8",    "d",     "b",         "s",        "a",
+        "n",   "Tab",   "Left", "Right", "Up",   "Down",  "q",         "w",        "x",
+        "z",   "1",     "9",    "0",     "F1",   "F10",   "BackSpace", "Delete",   "Home",
+        "End", "Prior", "Next", "Menu",  "plus", "minus", "Shift_L",   "Control_L"};
+    // Keys that answer the question or press the focused button: rarer, since "yes" to the
+    // question a close request opens ends the program.
+    static const char* const answers[] = {"j", "y", "Return", "KP_Enter", "space", "Escape"};
+    const std::vector<Window> ours = windows();
+    Rect r;
+    const Window target = ours.empty() ? main_ : ours[std::size_t(below(int(ours.size())))];
+    const bool shown = where(target, r);
+    const int x = r.x - 40 + below(r.w + 80);
+    const int y = r.y - 40 + below(r.h + 80);
+    const int choice = below(1000);
+    ++events;
+    if (choice < 330) {
+        const unsigned buttons[] = {1, 1, 1, 1, 1, 1, 2, 3, 4, 5};
+        click(x, y, buttons[below(10)]);
+    } else if (choice < 400) {
+        click(x, y);
+        pause(40);
+        click(x, y);
+    } else if (choice < 640) {
+        key(keys[below(int(std::size(keys)))]);
+    } else if (choice < 644) {
+        key(answers[below(int(std::size(answers)))]);
+    } else if (choice < 720) {
+        // A drag on the main window's title strip.
+        Rect m;
+        if (shown && where(main_, m)) {
+            moveTo(m.x + 60 + below(400), m.y + 5 + below(25));
+            button(1, true);
+            for (int i = 0; i < 6; ++i) {
+                pause(15);
+                moveTo(m.x + below(m.w), m.y + below(m.h / 4));
+            }
+            button(1, false);
+        }
+    } else if (choice < 723) {
+        // A close request, as the window manager sends it.
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = target;
+        e.xclient.message_type = XInternAtom(d_, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(XInternAtom(d_, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(d_, target, False, NoEventMask, &e);
+        XFlush(d_);
+    } else if (choice < 770) {
+        XIconifyWindow(d_, main_, DefaultScreen(d_));
+        XFlush(d_);
+    } else if (choice < 810) {
+        // Restore and activate, as a task bar does.
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = main_;
+        e.xclient.message_type = XInternAtom(d_, "_NET_ACTIVE_WINDOW", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = 2;
+        XSendEvent(d_, DefaultRootWindow(d_), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XFlush(d_);
+    } else if (choice < 811) {
+        if (!xrandr_)
+            return;
+        ++displayChanges;
+        const char* mode = displayChanges % 2 ? "1000x700" : "1280x1024";
+        const std::string command =
+            std::string("xrandr --output screen --mode ") + mode + " >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0)
+            std::fprintf(stderr, "xpoke monkey: xrandr failed\n");
+    } else {
+        moveTo(x, y);
+    }
+    pause(2 + below(20));
+    watch();
+}
+
+}  // namespace
+
 // True when `window` answers a ping within `ms`.
 bool ping(Display* d, Window window, int ms)
 {
@@ -44,7 +399,8 @@ bool ping(Display* d, Window window, int ms)
     const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
     const Atom netPing = XInternAtom(d, "_NET_WM_PING", False);
     const Window root = DefaultRootWindow(d);
-    XSelectInput(d, root, SubstructureNotifyMask);
+    // Qt answers with StructureNotify (others with SubstructureNotify) and SubstructureRedirect.
+    XSelectInput(d, root, SubstructureNotifyMask | StructureNotifyMask);
     const long stamp = ++serial;
     XEvent e{};
     e.xclient.type = ClientMessage;
@@ -71,7 +427,6 @@ bool ping(Display* d, Window window, int ms)
     return false;
 }
 
-#ifndef XPOKE_NO_MAIN
 int main(int argc, char** argv)
 {
     if (argc < 3)
@@ -82,6 +437,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const Window window = Window(std::strtoul(argv[2], nullptr, 0));
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });  // windows come and go
     if (std::strcmp(argv[1], "destroy") == 0) {
         XDestroyWindow(d, window);
         XSync(d, False);
@@ -89,6 +445,28 @@ int main(int argc, char** argv)
     }
     if (std::strcmp(argv[1], "ping") == 0)
         return ping(d, window, argc > 3 ? std::atoi(argv[3]) : 2000) ? 0 : 1;
+    if (std::strcmp(argv[1], "monkey") == 0 && argc >= 7) {
+        const pid_t pid = pid_t(std::atoi(argv[2]));
+        const Window main = Window(std::strtoul(argv[3], nullptr, 0));
+        Monkey monkey(d, pid, main, unsigned(std::strtoul(argv[4], nullptr, 0)),
+                      argc > 7 && std::strcmp(argv[7], "xrandr") == 0);
+        const int games = std::atoi(argv[5]);
+        const long events = std::atol(argv[6]);
+        int status = 0;
+        for (int g = 0; g < games && monkey.alive() && !monkey.hung(); ++g) {
+            if (!monkey.playGame(g == 0, g % 2 == 0)) {
+                status = 4;
+                break;
+            }
+        }
+        while (status == 0 && monkey.events < events && monkey.alive() && !monkey.hung())
+            monkey.randomEvent();
+        if (monkey.hung())
+            status = 3;
+        std::printf("events=%ld games=%d wins=%d losses=%d display_changes=%d ended=%d\n",
+                    monkey.events, monkey.games, monkey.wins, monkey.losses, monkey.displayChanges,
+                    monkey.alive() ? 0 : 1);
+        return status;
+    }
     return usage();
 }
-#endif
