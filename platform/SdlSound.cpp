@@ -130,8 +130,10 @@ struct SdlSound::Device {
         lock.unlock();
         if (d->id != 0)
             SDL_CloseAudioDevice(d->id);  // waits for the callback to return
-        if (d->subsystem)
+        if (d->subsystem) {
             SDL_QuitSubSystem(SDL_INIT_AUDIO);  // also ends its device-watching thread
+            SDL_Quit();  // and what SDL set up for it (its D-Bus connection, for one)
+        }
         lock.lock();
         d->threadDone = true;
         d->changed.notify_all();

@@ -186,7 +186,7 @@ private:
     template <typename F>
     bool waitFor(int ms, F done)
     {
-        const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
+        const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms * slow_);
         while (Clock::now() < until) {
             if (done())
                 return true;
@@ -202,6 +202,9 @@ private:
     std::mt19937 random_;
     bool xrandr_;
     bool hung_ = false;
+    // XPOKE_SLOW=N: the program runs N times slower (under valgrind): every wait is N times
+    // as long.
+    int slow_ = std::max(1, std::getenv("XPOKE_SLOW") ? std::atoi(std::getenv("XPOKE_SLOW")) : 1);
     Clock::time_point lastPing_{};
 };
 
@@ -211,10 +214,10 @@ void Monkey::watch()
     if (hung_ || Clock::now() - lastPing_ < std::chrono::milliseconds(500))
         return;
     lastPing_ = Clock::now();
-    if (!ping(d_, main_, 2000) && alive()) {
+    if (!ping(d_, main_, 2000 * slow_) && alive()) {
         hung_ = true;
-        std::fprintf(stderr, "xpoke monkey: no answer to a ping within 2 s after %ld events\n",
-                     events);
+        std::fprintf(stderr, "xpoke monkey: no answer to a ping within %d s after %ld events\n",
+                     2 * slow_, events);
     }
 }
 
