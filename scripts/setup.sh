@@ -12,12 +12,14 @@ packages=(
   libx11-dev libxrandr-dev libxext-dev
   fonts-liberation
   # tests: a real X server, a window manager and tools to drive them; a sound server
-  xvfb openbox xdotool x11-utils x11-xserver-utils
+  xvfb openbox xdotool x11-utils x11-xserver-utils libxtst-dev
   pulseaudio pulseaudio-utils sox
   desktop-file-utils appstream imagemagick
   # the Debian package and its checks; the accessibility tree read through AT-SPI
   dpkg-dev file lintian
   dbus-daemon at-spi2-core python3-pyatspi
+  # the memcheck run (tests/e2e/memcheck.sh, outside the test command)
+  valgrind
 )
 
 missing=()
