@@ -246,6 +246,7 @@ bool Monkey::playGame(bool first, bool win)
         candidates.push_back(p);
     while (std::next_permutation(p.begin(), p.end()));
     std::vector<std::array<int, 4>> played;
+    char history[256] = "";
     ++games;
     for (int row = 0; row < 12; ++row) {
         // Solving: a guess that fits every answer so far. Losing: the first guess again and
@@ -284,6 +285,8 @@ bool Monkey::playGame(bool first, bool win)
                 break;
             before = dots * 10 + greens;
         }
+        std::snprintf(history + std::strlen(history), sizeof history - std::strlen(history),
+                      " %d%d%d%d:%d/%d", guess[0], guess[1], guess[2], guess[3], greens, dots);
         if (dots != 4) {
             std::fprintf(stderr, "xpoke monkey: game %d row %d: %d dots for 4 colours\n", games,
                          row + 1, dots);
@@ -301,8 +304,10 @@ bool Monkey::playGame(bool first, bool win)
             return g != greens;
         });
         if (candidates.empty()) {
-            std::fprintf(stderr, "xpoke monkey: game %d: the answers contradict each other\n",
-                         games);
+            std::fprintf(stderr,
+                         "xpoke monkey: game %d: the answers contradict each other (guess:"
+                         "greens/dots%s)\n",
+                         games, history);
             return false;
         }
     }
