@@ -84,6 +84,7 @@ struct SdlSound::Device {
     bool closeWanted = false;         // the player goes
     bool closing = false;             // the device is being closed: the callback no longer waits
     bool threadDone = false;          // the device is closed and the subsystem shut down
+    bool stalled = false;             // the open device stopped taking sound
     std::condition_variable changed;  // any of the above
 
     // Guarded by `mutex`, shared with the callback.
@@ -337,7 +338,11 @@ SdlSound::~SdlSound()
         std::unique_lock lock(d.mutex);
         d.closeWanted = true;
         d.changed.notify_all();
-        closed = d.changed.wait_for(lock, kDeadline, [&] { return d.threadDone; });
+        // A device that has not opened in time, or has stopped taking sound, will not close
+        // in time either: no wait for it.
+        const bool hopeless =
+            d.stalled || (d.state == Device::State::Opening && Clock::now() > d.openDeadline);
+        closed = !hopeless && d.changed.wait_for(lock, kDeadline, [&] { return d.threadDone; });
     }
     // A device that does not close in time is left to its thread, which keeps what it uses.
     if (closed)
@@ -397,6 +402,7 @@ void SdlSound::play(const QString& name, bool wait)
                             [&] { return d.finished == mine || d.playing != mine; })) {
         // The device has stopped taking sound (a sound server that does not answer).
         d.state = Device::State::Failed;
+        d.stalled = true;
         d.cutOff();
         return;
     }
