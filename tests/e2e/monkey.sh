@@ -28,7 +28,7 @@ valid_settings() {
 xrandr --newmode 1000x700 50 1000 1010 1020 1030 700 701 702 703 2>/dev/null
 xrandr --addmode screen 1000x700 2>/dev/null
 
-total_events=0 total_games=0 total_wins=0 total_losses=0 total_changes=0 rounds=0
+total_events=0 total_games=0 total_wins=0 total_losses=0 total_changes=0 total_odd=0 rounds=0
 round() { # seed games events
   printf '[Setup]\r\nzln=12\r\nacht=4\r\ndopp=0\r\nton=1\r\n' >"$ini"
   "$prog" & app=$!; pids+=("$app")
@@ -45,6 +45,7 @@ round() { # seed games events
   total_events=$((total_events + r_events)); total_games=$((total_games + r_games))
   total_wins=$((total_wins + r_wins)); total_losses=$((total_losses + r_losses))
   total_changes=$((total_changes + r_display_changes)); rounds=$((rounds + 1))
+  total_odd=$((total_odd + r_contradictions))
   if ! ended; then
     win=$(main_windows | head -n 1)
     [ -n "$win" ] && xdotool windowactivate --sync "$win" 2>/dev/null && xdotool key Escape
@@ -60,17 +61,18 @@ round() { # seed games events
   sleep 0.5
 }
 
-# Rounds until the events are sent (or the time is up); the first two play games.
+# Rounds until the events are sent (or the time is up).
 until=$(( $(date +%s) + (seconds > 0 ? seconds : 100) ))
 events=${MONKEY_EVENTS:-2000}
 [ "$seconds" -gt 0 ] && events=999999999
 while [ "$total_events" -lt "$events" ] && [ "$(date +%s)" -lt "$until" ]; do
+  # Two games (one solved, one lost on purpose) until both have been seen; every round when
+  # running for a time.
   games=0
-  [ "$rounds" -lt 2 ] || [ "$seconds" -gt 0 ] && games=2
-  [ "$rounds" -eq 1 ] && [ "$seconds" -eq 0 ] && games=1
+  if [ "$seconds" -gt 0 ] || [ "$total_wins" -eq 0 ] || [ "$total_losses" -eq 0 ]; then games=2; fi
   round "$seed" "$games" $((events - total_events < 3000 ? events - total_events : 3000))
   seed=$((seed + 1))
 done
-echo "monkey: rounds=$rounds events=$total_events games=$total_games wins=$total_wins losses=$total_losses display_changes=$total_changes"
+echo "monkey: rounds=$rounds events=$total_events games=$total_games wins=$total_wins losses=$total_losses display_changes=$total_changes contradictions=$total_odd"
 check "games were won and lost" [ $((total_wins > 0 && total_losses > 0)) -eq 1 ]
 finish
