@@ -3,13 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <climits>
 #include <optional>
 #include <string_view>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -147,11 +148,12 @@ struct Place {
     qsizetype lastKey = -1;  // its last key line, or its header when it holds no key
 };
 
-Place locate(const QList<QByteArray>& lines, std::string_view section, std::string_view key)
+template <typename Lines>
+Place locate(const Lines& lines, std::string_view section, std::string_view key)
 {
     Place place;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const Line line = parse(view(lines[i]));
+        const Line line = parse(view(lines[i].text));
         if (line.kind == Line::Section) {
             if (place.section >= 0)
                 break;
@@ -176,8 +178,9 @@ Load load(const QString& path, QByteArray& data)
 {
     if (path.isEmpty())
         return Load::Missing;
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    // Not through a symbolic link: the file is ours only where it is (ELOOP refuses a link).
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
     if (fd < 0)
         return (errno == ENOENT || errno == ENOTDIR) ? Load::Missing : Load::Refused;
     Load result = Load::Refused;
@@ -205,6 +208,116 @@ Load load(const QString& path, QByteArray& data)
     return result;
 }
 
+// The name of a temporary file of the save beside `base`: base, a dot and six letters and
+// digits, not all of one case and not all digits, so that a name a person gives a copy
+// ("Qvrx_Stg.ini.backup", ".Backup", ".202401") never takes this form.
+bool isTemporaryName(std::string_view name, std::string_view base)
+{
+    if (name.size() != base.size() + 7 || !name.starts_with(base) || name[base.size()] != '.')
+        return false;
+    const std::string_view tail = name.substr(base.size() + 1);
+    int lower = 0, upper = 0, digits = 0;
+    for (const char c : tail) {
+        if (c >= 'a' && c <= 'z')
+            ++lower;
+        else if (c >= 'A' && c <= 'Z')
+            ++upper;
+        else if (c >= '0' && c <= '9')
+            ++digits;
+        else
+            return false;
+    }
+    const bool capitalised = tail[0] >= 'A' && tail[0] <= 'Z' && upper == 1 && digits == 0;
+    return !(lower == 6 || upper == 6 || digits == 6 || capitalised);
+}
+
+QByteArray temporaryName(const QByteArray& base)
+{
+    static constexpr char kChars[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (;;) {
+        QByteArray name = base + '.';
+        for (int i = 0; i < 6; ++i)
+            name += kChars[QRandomGenerator::global()->bounded(int(sizeof kChars - 1))];
+        if (isTemporaryName(view(name), view(base)))
+            return name;
+    }
+}
+
+// Removes what earlier saves left when they were cut off: regular files of ours with a
+// temporary name, no larger than a settings file can be.
+void removeStaleTemporaries(int dir, const QByteArray& base)
+{
+    const int fd = ::dup(dir);
+    if (fd < 0)
+        return;
+    DIR* entries = ::fdopendir(fd);
+    if (!entries) {
+        ::close(fd);
+        return;
+    }
+    ::rewinddir(entries);
+    while (const dirent* e = ::readdir(entries)) {
+        if (!isTemporaryName(e->d_name, view(base)))
+            continue;
+        struct stat st {};
+        if (::fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid() && st.st_size <= IniFile::kMaxSize)
+            ::unlinkat(dir, e->d_name, 0);
+    }
+    ::closedir(entries);
+}
+
+bool writeAll(int fd, const QByteArray& data)
+{
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// Puts `data` in place of `base` in the folder `dir`: written to a new temporary file beside
+// it, then renamed over it. What is at `base` must be nothing or a regular file of ours; the
+// rename replaces that name itself, so nothing a link put there points to is written.
+bool replaceFile(int dir, const QByteArray& base, const QByteArray& data)
+{
+    mode_t mode = 0666;  // a new file: as the user's umask allows
+    struct stat st {};
+    if (::fstatat(dir, base.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            return false;
+        mode = st.st_mode & 0777;
+    } else if (errno != ENOENT) {
+        return false;
+    }
+    removeStaleTemporaries(dir, base);
+
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp = temporaryName(base);
+        fd = ::openat(dir, temp.constData(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    bool ok = (S_ISREG(st.st_mode) ? ::fchmod(fd, mode) == 0 : true) && writeAll(fd, data) &&
+              ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::renameat(dir, temp.constData(), dir, base.constData()) == 0;
+    if (!ok)
+        ::unlinkat(dir, temp.constData(), 0);
+    return ok;
+}
+
 }  // namespace
 
 IniFile::IniFile(const QString& path) : path_(path)
@@ -223,10 +336,22 @@ IniFile::IniFile(const QString& path) : path_(path)
         const auto end = rest.find('\n');
         std::string_view line = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
-        lines_.append(QByteArray(line.data(), static_cast<qsizetype>(line.size())));
+        Line kept;
+        if (end != std::string_view::npos) {
+            kept.end = line.ends_with('\r') ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+            line.remove_suffix(kept.end.size() - 1);
+        }
+        kept.text = QByteArray(line.data(), static_cast<qsizetype>(line.size()));
+        lines_.append(kept);
     }
+}
+
+void IniFile::insertLine(qsizetype at, const QByteArray& text)
+{
+    // A last line without a line ending gets one when a line follows it.
+    if (at > 0 && lines_[at - 1].end.isEmpty())
+        lines_[at - 1].end = QByteArrayLiteral("\r\n");
+    lines_.insert(at, Line{text, QByteArrayLiteral("\r\n")});
 }
 
 int IniFile::readInteger(const QString& section, const QString& key, int def) const
@@ -238,7 +363,7 @@ int IniFile::readInteger(const QString& section, const QString& key, int def) co
     const Place place = locate(lines_, view(*s), view(*k));
     if (place.key < 0)
         return def;
-    return toInteger(parse(view(lines_[place.key])).value).value_or(def);
+    return toInteger(parse(view(lines_[place.key].text)).value).value_or(def);
 }
 
 bool IniFile::readBool(const QString& section, const QString& key, bool def) const
@@ -265,14 +390,14 @@ void IniFile::writeValue(const QString& section, const QString& key, const QByte
     const Place place = locate(lines_, view(*s), view(*k));
     if (place.key >= 0) {
         // Everything up to the '=' stays: the key as the file spells it, and its indent.
-        QByteArray& line = lines_[place.key];
+        QByteArray& line = lines_[place.key].text;
         line.truncate(line.indexOf('=') + 1);
         line += value;
     } else if (place.section >= 0) {
-        lines_.insert(place.lastKey + 1, *k + '=' + value);
+        insertLine(place.lastKey + 1, *k + '=' + value);
     } else {
-        lines_.append('[' + *s + ']');
-        lines_.append(*k + '=' + value);
+        insertLine(lines_.size(), '[' + *s + ']');
+        insertLine(lines_.size(), *k + '=' + value);
     }
 }
 
@@ -280,21 +405,22 @@ bool IniFile::save()
 {
     if (keepFile_ || path_.isEmpty())
         return false;
-    if (!QDir().mkpath(QFileInfo(path_).absolutePath()))
-        return false;
     QByteArray out = bom_;
-    for (const QByteArray& line : lines_)
-        out += line + "\r\n";
-    // Written to a temporary file beside the target and renamed over it on commit; a
-    // QSaveFile that is not committed removes its temporary file. Unbuffered, so that a short
-    // write shows here: a buffered one is flushed by commit(), which then renames the cut-off
-    // file into place all the same (disk full, file size limit).
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    for (const Line& line : lines_)
+        out += line.text + line.end;
+    // A larger file would read as missing from then on: the old one stays instead.
+    if (out.size() > kMaxSize)
         return false;
-    if (file.write(out) != out.size() || file.error() != QFileDevice::NoError)
+    const QFileInfo info(path_);
+    if (!QDir().mkpath(info.absolutePath()))
         return false;
-    return file.commit();
+    const int dir = ::open(QFile::encodeName(info.absolutePath()).constData(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return false;
+    const bool saved = replaceFile(dir, QFile::encodeName(info.fileName()), out);
+    ::close(dir);
+    return saved;
 }
 
 }  // namespace quorvex

@@ -14,9 +14,11 @@ namespace quorvex {
 //   and, inside it, the first matching key count.
 // - Blanks around names and values are dropped; a value in double quotes loses the quotes.
 //
-// The file is loaded once by the constructor and kept as its lines. Writes change those lines
-// in place, so everything else in the file (other sections and keys, comments, blank lines,
-// their order and their bytes) survives; save() puts the lines back in one atomic step.
+// The file is loaded once by the constructor and kept as its lines, each with its own line
+// ending. Writes change those lines in place, so everything else in the file (other sections
+// and keys, comments, blank lines, their order, their bytes and line endings, a last line
+// without one) survives; save() puts the lines back in one atomic step. Lines that writes
+// add end in CR LF.
 //
 // Names are ASCII text without line breaks, without ']' in a section name, without '=' in a
 // key name, and without blanks at either end; a read with any other name gives the default
@@ -27,8 +29,8 @@ public:
     static constexpr qint64 kMaxSize = 1024 * 1024;
 
     // Loads `path` if it is a regular file of at most kMaxSize bytes. A missing file, one
-    // that cannot be read, a directory or other special file in its place, or a file that is
-    // too large all read as empty.
+    // that cannot be read, a symbolic link, a directory or other special file in its place,
+    // or a file that is too large all read as empty.
     explicit IniFile(const QString& path);
 
     // The value as a 32-bit integer: decimal with an optional sign, or hexadecimal after "$",
@@ -45,20 +47,29 @@ public:
     // Writes "1" for true and "0" for false.
     void writeBool(const QString& section, const QString& key, bool value);
 
-    // Writes all lines, each ended by CR LF, creating the parent folder if needed. The file
-    // is replaced in one step: after a failure the old file is still there as it was, and no
-    // part of the new one is left. A file that is there but was not loaded (unreadable, too
-    // large, not a regular file) is never replaced. Returns whether the file was written.
+    // Writes all lines, creating the parent folder if needed. The file is replaced in one
+    // step: after a failure the old file is still there as it was, and no part of the new
+    // one is left. Only a regular file of this user, or no file at all, is replaced: a file
+    // that is there but was not loaded (unreadable, too large, a symbolic link, not a regular
+    // file) or that belongs to another user is never touched, nor is anything a link points
+    // to. A save that would make the file larger than kMaxSize is refused, so the file stays
+    // one its reader takes. Temporary files an interrupted save left beside the file are
+    // removed. Returns whether the file was written.
     bool save();
 
 private:
+    struct Line {
+        QByteArray text;  // without its line ending
+        QByteArray end;   // "\r\n", "\n", or empty for a last line without one
+    };
+    void insertLine(qsizetype at, const QByteArray& text);
     QByteArray* valueLine(const QByteArray& section, const QByteArray& key);
     const QByteArray* valueLine(const QByteArray& section, const QByteArray& key) const;
     void writeValue(const QString& section, const QString& key, const QByteArray& value);
 
     QString path_;
     QByteArray bom_;  // a UTF-8 byte order mark the file began with, written back as it was
-    QList<QByteArray> lines_;
+    QList<Line> lines_;
     bool keepFile_ = false;  // a file is there that could not be loaded
 };
 

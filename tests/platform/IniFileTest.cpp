@@ -12,6 +12,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/IniFile.h"
 #include "support/TestNames.h"
@@ -270,8 +271,16 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"values_replaced_in_place_rest_kept",
                   "; Quorvex\n\n[Other]\nzln=3\n\n[setup]\n  ZLN = 11\n; colours\nAcht=8\n"
                   "extra=x\ndopp=\"1\"\nton=0\n\n[Last]\nk=v",
-                  "; Quorvex\r\n\r\n[Other]\r\nzln=3\r\n\r\n[setup]\r\n  ZLN =12\r\n; colours\r\n"
-                  "Acht=6\r\nextra=x\r\ndopp=0\r\nton=1\r\n\r\n[Last]\r\nk=v\r\n"},
+                  "; Quorvex\n\n[Other]\nzln=3\n\n[setup]\n  ZLN =12\n; colours\nAcht=6\n"
+                  "extra=x\ndopp=0\nton=1\n\n[Last]\nk=v"},
+        WriteCase{"each_line_keeps_its_ending", "[Setup]\r\nzln=11\n; note\r\n\n[Other]\r\n",
+                  "[Setup]\r\nzln=12\nacht=6\r\ndopp=0\r\nton=1\r\n; note\r\n\n[Other]\r\n"},
+        WriteCase{"last_key_without_line_ending", "[Setup]\nzln=11",
+                  "[Setup]\nzln=12\r\nacht=6\r\ndopp=0\r\nton=1\r\n"},
+        WriteCase{"no_line_ending_added_at_the_end", "[Setup]\nzln=11\nacht=8\ndopp=1\nton=0",
+                  "[Setup]\nzln=12\nacht=6\ndopp=0\nton=1"},
+        WriteCase{"carriage_return_inside_kept", "[Setup]\r\r\nzln=11\r\r\nx=\ry\n",
+                  "[Setup]\r\r\nzln=12\r\nx=\ry\nacht=6\r\ndopp=0\r\nton=1\r\n"},
         WriteCase{"missing_keys_follow_the_last_key",
                   "[Setup]\r\nzln=11\r\n; end of setup\r\n\r\n[Other]\r\na=1\r\n",
                   "[Setup]\r\nzln=12\r\nacht=6\r\ndopp=0\r\nton=1\r\n; end of setup\r\n\r\n"
@@ -404,6 +413,132 @@ TEST(IniFileFailure, DamagedFilesReadAsDefaults)
             EXPECT_FALSE(after.isDir());
         }
     }
+}
+
+// A save that would make the file larger than its reader takes is refused and the old file
+// stays readable; a save that reaches the limit exactly is made.
+TEST(IniFileFailure, SaveStaysWithinTheSizeLimit)
+{
+    const QByteArray head = "[Setup]\r\nzln=11\r\n";
+    const qsizetype added = QByteArray("acht=6\r\ndopp=0\r\nton=1\r\n").size();
+    struct Case {
+        const char* name;
+        qsizetype size;  // of the file before the save
+        bool saved;
+    };
+    for (const Case c : {Case{"reaches_the_limit", IniFile::kMaxSize - added, true},
+                         Case{"one_byte_over", IniFile::kMaxSize - added + 1, false},
+                         Case{"at_the_limit_already", IniFile::kMaxSize, false}}) {
+        SCOPED_TRACE(c.name);
+        Folder folder;
+        const QByteArray before = head + "; " + QByteArray(c.size - head.size() - 4, 'x') + "\r\n";
+        ASSERT_EQ(before.size(), c.size);
+        IniFile ini(folder.holding(before));
+        ASSERT_EQ(ini.readInteger(kSetup, QStringLiteral("zln"), 12), 11);
+        writeSettings(ini, {12, 6, false, true});
+        EXPECT_EQ(ini.save(), c.saved);
+        const IniFile again(folder.ini());
+        EXPECT_EQ(again.readInteger(kSetup, QStringLiteral("zln"), -1), c.saved ? 12 : 11);
+        if (!c.saved) {
+            EXPECT_EQ(contents(folder.ini()), before);
+        }
+        EXPECT_LE(QFileInfo(folder.ini()).size(), IniFile::kMaxSize);
+        EXPECT_EQ(folder.entries(), QStringList{QStringLiteral("Qvrx_Stg.ini")});
+    }
+}
+
+// --- what the file is ------------------------------------------------------------------------
+
+// A symbolic link in the file's place is neither read through nor written through: the
+// defaults apply, the save is refused, the link and what it points to stay as they were. A
+// file of another user is read but not replaced. (The foreign cases need root to set up.)
+TEST(IniFileSafety, LinksAndForeignFilesAreNotWritten)
+{
+    const QByteArray theirs = "root:x:0:0:root:/root:/bin/bash\n[Setup]\nzln=11\n";
+    constexpr uid_t kNobody = 65534;
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* name;
+        bool link;        // the settings path is a link to `target`
+        bool targetMade;  // `target` exists
+        bool foreign;     // `target` belongs to another user, world-writable
+    };
+    for (const Case c :
+         {Case{"link_to_a_file", true, true, false}, Case{"dangling_link", true, false, false},
+          Case{"link_to_another_users_file", true, true, true},
+          Case{"another_users_file", false, true, true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.foreign && !root)
+            continue;
+        Folder folder, elsewhere;
+        const QString target =
+            c.link ? elsewhere.dir.filePath(QStringLiteral("passwd")) : folder.ini();
+        if (c.targetMade) {
+            put(target, theirs);
+            if (c.foreign) {
+                ASSERT_EQ(::chown(QFile::encodeName(target).constData(), kNobody, kNobody), 0);
+                ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0666), 0);
+            }
+        }
+        if (c.link) {
+            ASSERT_TRUE(QFile::link(target, folder.ini()));
+        }
+
+        IniFile ini(folder.ini());
+        EXPECT_EQ(ini.readInteger(kSetup, QStringLiteral("zln"), 12), c.link ? 12 : 11);
+        writeSettings(ini, {11, 8, true, false});
+        EXPECT_FALSE(ini.save());
+
+        EXPECT_EQ(QFileInfo(folder.ini()).isSymLink(), c.link);
+        EXPECT_EQ(folder.entries(), QStringList{QStringLiteral("Qvrx_Stg.ini")});
+        if (c.targetMade) {
+            EXPECT_EQ(contents(target), theirs);
+            struct stat st {};
+            ASSERT_EQ(::lstat(QFile::encodeName(target).constData(), &st), 0);
+            EXPECT_EQ(st.st_uid, c.foreign ? kNobody : ::geteuid());
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(target));
+            EXPECT_TRUE(elsewhere.entries().isEmpty());
+        }
+    }
+}
+
+// Temporary files of saves that were cut off (a kill between writing and renaming) go at the
+// next save; files a person named alike, and anything not a plain file of ours, stay.
+TEST(IniFileSave, RemovesTemporariesOfCutOffSaves)
+{
+    Folder folder;
+    IniFile ini(folder.holding("[Setup]\r\nzln=11\r\n"));
+    const QStringList stale = {QStringLiteral("Qvrx_Stg.ini.a1B2c3"),
+                               QStringLiteral("Qvrx_Stg.ini.ZqxYwV"),
+                               QStringLiteral("Qvrx_Stg.ini.000x00")};
+    QStringList kept = {
+        QStringLiteral("Qvrx_Stg.ini"),         QStringLiteral("Qvrx_Stg.ini.backup"),
+        QStringLiteral("Qvrx_Stg.ini.Backup"),  QStringLiteral("Qvrx_Stg.ini.202401"),
+        QStringLiteral("Qvrx_Stg.ini.a1B2c3d"), QStringLiteral("Qvrx_Stg.ini.a1B2c"),
+        QStringLiteral("Qvrx_Stg.ini.a1-2c3"),  QStringLiteral("Other.ini.a1B2c3"),
+        QStringLiteral("Qvrx_Stg.ini.D1r2x3"),  QStringLiteral("Qvrx_Stg.ini.L1nk2x")};
+    for (const QString& name : stale)
+        put(folder.dir.filePath(name), "[Setup]\r\nzln=1");
+    for (const QString& name : kept.mid(1, 7))
+        put(folder.dir.filePath(name), "a copy\r\n");
+    ASSERT_TRUE(QDir(folder.dir.path()).mkdir(QStringLiteral("Qvrx_Stg.ini.D1r2x3")));
+    ASSERT_TRUE(
+        QFile::link(folder.ini(), folder.dir.filePath(QStringLiteral("Qvrx_Stg.ini.L1nk2x"))));
+    if (::geteuid() == 0) {
+        const QString foreign = folder.dir.filePath(QStringLiteral("Qvrx_Stg.ini.F0reiN"));
+        put(foreign, "theirs");
+        ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+        kept.append(QStringLiteral("Qvrx_Stg.ini.F0reiN"));
+    }
+
+    writeSettings(ini, {12, 6, false, true});
+    ASSERT_TRUE(ini.save());
+    QStringList left = folder.entries();
+    left.sort();
+    kept.sort();
+    EXPECT_EQ(left.join(u' ').toStdString(), kept.join(u' ').toStdString());
+    EXPECT_EQ(contents(folder.ini()), kDefaultFile);
 }
 
 }  // namespace
