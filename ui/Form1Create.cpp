@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QPainter>
 #include <QScreen>
 #include <QStandardPaths>
@@ -234,7 +235,12 @@ void TForm1::FormCreate()
     });
     pfeil->move(40, pfeil->y());
     pfeil2->move(338, pfeil2->y());
-    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // Without a home of the user (HOME unset, empty or not an absolute path) there is no
+    // documents folder of theirs, only one Qt would make up at the root of the file system:
+    // then the defaults apply and no file is kept.
+    const bool home = QDir::isAbsolutePath(qEnvironmentVariable("HOME"));
+    QString documents =
+        home ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : QString();
     if (!documents.isEmpty()) {
         if (!documents.endsWith(QLatin1Char('/')))
             documents += QLatin1Char('/');

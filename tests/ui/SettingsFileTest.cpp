@@ -125,3 +125,31 @@ TEST(SettingsFile, MissingDocumentsFolder)
     }
     EXPECT_TRUE(readSettings().startsWith("[Setup]\r\nzln=12\r\n"));
 }
+
+// Without a home (HOME unset or empty) the defaults apply and nothing is written anywhere:
+// no documents folder is made up at the root of the file system.
+TEST(SettingsFile, NoHomeNoFile)
+{
+    app();
+    const QByteArray home = qgetenv("HOME");
+    const bool rootDocuments = QFileInfo::exists(QStringLiteral("/Documents"));
+    writeSettings("[Setup]\r\nzln=11\r\nacht=8\r\n");
+    const QByteArray before = readSettings();
+    for (const bool unset : {true, false}) {
+        SCOPED_TRACE(unset ? "HOME unset" : "HOME empty");
+        if (unset)
+            qunsetenv("HOME");
+        else
+            qputenv("HOME", "");
+        {
+            Program program;
+            EXPECT_TRUE(Form1->doku.isEmpty()) << Form1->doku.toStdString();
+            EXPECT_EQ(Form1->game.acht, 6);
+            EXPECT_EQ(Form1->game.letzte, 12);
+            Form1->tonup();
+        }
+        qputenv("HOME", home);
+        EXPECT_EQ(QFileInfo::exists(QStringLiteral("/Documents")), rootDocuments);
+        EXPECT_EQ(readSettings(), before);
+    }
+}
