@@ -86,12 +86,10 @@ void afterFirstPaint(QWidget* widget, int latest, std::function<void()> then)
 int main(int argc, char* argv[])
 {
     quorvex::SingleInstance instance(quorvex::kMutexName);
-    if (!instance.acquire()) {
-        // A second start: no window, no settings, no sound; just wake the first.
-        QCoreApplication core(argc, argv);
-        instance.requestActivation(quorvex::kMainCaption);
+    // A second start: no window, no settings, no sound; it has woken the first. A start
+    // that met a first instance on its way out has waited for it to end and goes on here.
+    if (instance.start(quorvex::kMainCaption) == quorvex::SingleInstance::Start::Second)
         return 0;
-    }
 
     preferX11();
     // One factor for the whole run, decided before Qt connects to the display.
@@ -104,6 +102,8 @@ int main(int argc, char* argv[])
     quorvex::access::install();
 
     QObject::connect(&instance, &quorvex::SingleInstance::activationRequested, &app, &bringToFront);
+    // Once the farewell has begun, a new start waits for this one to end instead.
+    instance.setClosingCheck([] { return Form1 && Form1->eingeleitet; });
     instance.listen();
 
     // The device opens once the window has been painted first; the start-up sound plays from
@@ -118,8 +118,10 @@ int main(int argc, char* argv[])
     ending.watchWindow(Form1->winId());
     afterFirstPaint(Form1, 1000, [&speaker] { speaker.openDevice(); });
     const int rc = app.exec();
-    instance.release();
+    instance.stopListening();
 
     destroyForms();
+    // Only now, with the settings saved, may a waiting start take over.
+    instance.release();
     return rc;
 }

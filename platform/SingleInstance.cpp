@@ -1,19 +1,31 @@
 #include "platform/SingleInstance.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
+#include <QtGlobal>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
-#include <cerrno>
 
 namespace quorvex {
 
 namespace {
+
+const QByteArray kDone = "done\n";
+const QByteArray kClosing = "closing\n";
 
 // A folder is safe when it is a real directory of ours that nobody else can write to.
 bool isPrivateFolder(const QByteArray& path)
@@ -24,11 +36,119 @@ bool isPrivateFolder(const QByteArray& path)
     return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
 }
 
+// Makes `path` as a private folder unless it is there; true when it is one now.
+bool privateFolder(const QByteArray& path)
+{
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    return isPrivateFolder(path);
+}
+
+// The folders that may hold lock and socket, in the order they are tried.
+QStringList candidateFolders()
+{
+    QStringList folders;
+    const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
+    if (!xdg.isEmpty() && isPrivateFolder(xdg))
+        folders.append(QFile::decodeName(xdg));
+
+    QByteArray cache = qgetenv("XDG_CACHE_HOME");
+    if (!cache.startsWith('/')) {
+        const QByteArray home = qgetenv("HOME");
+        cache = home.startsWith('/') ? home + "/.cache" : QByteArray();
+    }
+    if (!cache.isEmpty()) {
+        // The cache folder itself is made as the user's own when it is missing.
+        if (::mkdir(cache.constData(), 0700) == 0 || errno == EEXIST) {
+            const QByteArray own = cache + "/quorvex";
+            if (privateFolder(own))
+                folders.append(QFile::decodeName(own));
+        }
+    }
+
+    const QByteArray tmp =
+        QFile::encodeName(QDir::tempPath() + QStringLiteral("/quorvex-%1").arg(::getuid()));
+    if (privateFolder(tmp))
+        folders.append(QFile::decodeName(tmp));
+    return folders;
+}
+
+// The lock file may be there as a plain file of ours, or not yet.
+bool usableLockPath(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT;
+    return S_ISREG(st.st_mode) && st.st_uid == ::getuid();
+}
+
+QString lockFile(const QString& folder, const QString& name)
+{
+    return folder + QLatin1Char('/') + name + QStringLiteral(".lock");
+}
+
+// Whether the process at the other end of a connected local socket runs as this user.
+bool sameUser(int fd)
+{
+    struct ucred cred {};
+    socklen_t len = sizeof cred;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && len == sizeof cred &&
+           cred.uid == ::getuid();
+}
+
+socklen_t abstractAddress(const QByteArray& name, sockaddr_un& addr)
+{
+    std::memset(&addr, 0, sizeof addr);
+    addr.sun_family = AF_UNIX;
+    const auto size = std::min<std::size_t>(name.size(), sizeof addr.sun_path - 1);
+    std::memcpy(addr.sun_path + 1, name.constData(), size);  // sun_path[0] == 0: abstract
+    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + size);
+}
+
+socklen_t pathAddress(const QByteArray& path, sockaddr_un& addr)
+{
+    std::memset(&addr, 0, sizeof addr);
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= qsizetype(sizeof addr.sun_path))
+        return 0;
+    std::memcpy(addr.sun_path, path.constData(), path.size());
+    return static_cast<socklen_t>(sizeof addr);
+}
+
+// Reads what arrives on `fd` up to a line end, for at most `timeoutMs`.
+QByteArray readLine(int fd, int timeoutMs)
+{
+    QByteArray got;
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!got.endsWith('\n') && got.size() < 64) {
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, int(qMax<qint64>(0, deadline.remainingTime())));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        char buffer[64];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n <= 0)
+            break;
+        got.append(buffer, n);
+    }
+    return got;
+}
+
 }  // namespace
 
-SingleInstance::SingleInstance(const QString& name, QObject* parent)
-    : QObject(parent), name_(name), folder_(runtimeFolder())
+SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent), name_(name)
 {
+    for (const QString& folder : candidateFolders()) {
+        if (usableLockPath(lockFile(folder, name_))) {
+            folder_ = folder;
+            return;
+        }
+    }
+    abstract_ = true;
 }
 
 SingleInstance::~SingleInstance()
@@ -38,20 +158,13 @@ SingleInstance::~SingleInstance()
 
 QString SingleInstance::runtimeFolder()
 {
-    const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
-    if (!xdg.isEmpty() && isPrivateFolder(xdg))
-        return QString::fromLocal8Bit(xdg);
-
-    const QByteArray own =
-        QFile::encodeName(QDir::tempPath() + QStringLiteral("/quorvex-%1").arg(::getuid()));
-    if (::mkdir(own.constData(), 0700) != 0 && errno != EEXIST)
-        return {};
-    return isPrivateFolder(own) ? QFile::decodeName(own) : QString();
+    const QStringList folders = candidateFolders();
+    return folders.isEmpty() ? QString() : folders.front();
 }
 
 QString SingleInstance::lockPath() const
 {
-    return folder_ + QLatin1Char('/') + name_ + QStringLiteral(".lock");
+    return lockFile(folder_, name_);
 }
 
 QString SingleInstance::socketPath() const
@@ -59,46 +172,113 @@ QString SingleInstance::socketPath() const
     return folder_ + QLatin1Char('/') + name_ + QStringLiteral(".sock");
 }
 
+QByteArray SingleInstance::abstractName() const
+{
+    return "quorvex-" + QByteArray::number(::getuid()) + '-' + name_.toUtf8();
+}
+
 bool SingleInstance::acquire()
 {
-    if (lockFd_ >= 0)
+    if (held_)
         return true;
-    if (folder_.isEmpty())
-        return true;
-    const QByteArray path = QFile::encodeName(lockPath());
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (!abstract_) {
+        const QByteArray path = QFile::encodeName(lockPath());
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        struct stat st {};
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid()) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                lockFd_ = fd;
+                held_ = true;
+                return true;
+            }
+            const bool busy = errno == EWOULDBLOCK;
+            ::close(fd);
+            if (busy)
+                return false;
+        } else if (fd >= 0) {
+            ::close(fd);
+        }
+        // Something was put at the lock path since this instance chose its folder: the
+        // next folder, as any later start chooses it.
+        qWarning("quorvex: the lock file %s cannot be used", path.constData());
+        const QStringList folders = candidateFolders();
+        const QString old = folder_;
+        folder_.clear();
+        abstract_ = true;
+        for (qsizetype i = folders.indexOf(old) + 1; i < folders.size(); ++i) {
+            if (usableLockPath(lockFile(folders[i], name_))) {
+                folder_ = folders[i];
+                abstract_ = false;
+                return acquire();
+            }
+        }
+    }
+
+    // No private folder: the socket name is the lock. Binding it is exclusive, and the
+    // kernel frees the name when the process ends.
+    if (!warned_) {
+        warned_ = true;
+        qWarning(
+            "quorvex: no private folder for the single-instance lock; using the socket "
+            "name @%s",
+            abstractName().constData());
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return true;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool held = errno == EWOULDBLOCK;
-        ::close(fd);
-        return !held;
+    sockaddr_un addr;
+    const socklen_t len = abstractAddress(abstractName(), addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0 && ::listen(fd, 16) == 0) {
+        abstractFd_ = fd;
+        held_ = true;
+        return true;
     }
-    lockFd_ = fd;
-    return true;
+    const bool busy = errno == EADDRINUSE;
+    ::close(fd);
+    return !busy;
 }
 
 bool SingleInstance::listen()
 {
-    if (lockFd_ < 0 || server_)
+    if (!held_ || server_)
         return false;
-    // Only the lock holder gets here, so a socket file left over is stale.
-    QLocalServer::removeServer(socketPath());
     server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
     connect(server_, &QLocalServer::newConnection, this, &SingleInstance::readRequest);
-    if (!server_->listen(socketPath())) {
+    bool listening = false;
+    if (abstractFd_ >= 0) {
+        // The server gets a descriptor of its own: the name stays bound, and so the lock
+        // held, until release() even when the server stops first.
+        const int fd = ::fcntl(abstractFd_, F_DUPFD_CLOEXEC, 0);
+        listening = fd >= 0 && server_->listen(fd);
+        if (!listening && fd >= 0)
+            ::close(fd);
+    } else {
+        // Only the lock holder gets here, so a socket file left over is stale.
+        QLocalServer::removeServer(socketPath());
+        server_->setSocketOptions(QLocalServer::UserAccessOption);
+        listening = server_->listen(socketPath());
+    }
+    if (!listening) {
         delete server_;
         server_ = nullptr;
-        return false;
     }
-    return true;
+    return listening;
+}
+
+void SingleInstance::setClosingCheck(std::function<bool()> closing)
+{
+    closing_ = std::move(closing);
 }
 
 void SingleInstance::readRequest()
 {
     while (QLocalSocket* peer = server_->nextPendingConnection()) {
         connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+        if (!sameUser(int(peer->socketDescriptor()))) {
+            peer->abort();
+            peer->deleteLater();
+            continue;
+        }
         connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
             // One request is one line: the caption of the window to bring forward.
             if (!peer->canReadLine()) {
@@ -107,40 +287,93 @@ void SingleInstance::readRequest()
                 return;
             }
             const QString caption = QString::fromUtf8(peer->readLine(4096)).chopped(1);
+            const bool closing = closing_ && closing_();
+            peer->write(closing ? kClosing : kDone);
             peer->disconnectFromServer();
-            emit activationRequested(caption);
+            if (!closing)
+                emit activationRequested(caption);
         });
     }
 }
 
-bool SingleInstance::requestActivation(const QString& caption, int timeoutMs) const
+SingleInstance::Answer SingleInstance::requestActivation(const QString& caption,
+                                                         int timeoutMs) const
 {
-    if (folder_.isEmpty())
-        return false;
-    QLocalSocket socket;
-    socket.connectToServer(socketPath());
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
-    socket.write(caption.toUtf8() + '\n');
-    const bool sent = socket.waitForBytesWritten(timeoutMs);
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(timeoutMs);
-    return sent;
+    sockaddr_un addr;
+    const socklen_t len = abstract_ ? abstractAddress(abstractName(), addr)
+                                    : pathAddress(QFile::encodeName(socketPath()), addr);
+    if (len == 0)
+        return Answer::None;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return Answer::None;
+    Answer answer = Answer::None;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0) {
+        if (!sameUser(fd)) {
+            answer = Answer::Foreign;
+        } else {
+            const QByteArray request = caption.toUtf8() + '\n';
+            if (::send(fd, request.constData(), request.size(), MSG_NOSIGNAL) == request.size()) {
+                const QByteArray reply = readLine(fd, timeoutMs);
+                answer = reply == kDone      ? Answer::Done
+                         : reply == kClosing ? Answer::Closing
+                                             : Answer::None;
+            }
+        }
+    }
+    ::close(fd);
+    return answer;
 }
 
-void SingleInstance::release()
+SingleInstance::Start SingleInstance::start(const QString& caption, int waitMs)
+{
+    const QDeadlineTimer deadline(waitMs);
+    bool closing = false;
+    for (;;) {
+        if (acquire())
+            return Start::First;
+        if (!closing) {
+            const int wait = int(qBound(qint64(0), deadline.remainingTime(), qint64(500)));
+            switch (requestActivation(caption, wait)) {
+                case Answer::Done: return Start::Second;
+                case Answer::Closing: closing = true; break;
+                case Answer::Foreign:
+                    // Only in the abstract namespace, where anyone can take a name.
+                    qWarning(
+                        "quorvex: the single-instance socket belongs to another user; "
+                        "running unguarded");
+                    return Start::First;
+                case Answer::None: break;
+            }
+        }
+        if (deadline.hasExpired())
+            return Start::Second;
+        QThread::msleep(20);
+    }
+}
+
+void SingleInstance::stopListening()
 {
     if (server_) {
         server_->close();
         delete server_;
         server_ = nullptr;
     }
+}
+
+void SingleInstance::release()
+{
+    stopListening();
     if (lockFd_ >= 0) {
         ::flock(lockFd_, LOCK_UN);
         ::close(lockFd_);
         lockFd_ = -1;
     }
+    if (abstractFd_ >= 0) {
+        ::close(abstractFd_);
+        abstractFd_ = -1;
+    }
+    held_ = false;
 }
 
 }  // namespace quorvex

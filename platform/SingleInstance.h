@@ -3,13 +3,24 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QLocalServer;
 
 namespace quorvex {
 
 // One running copy per user. The lock is a file lock the kernel drops when the process
 // ends, however it ends; the bring-to-front request travels over a local socket in the
-// same private folder, so only the same user can reach it.
+// same private folder, so only the same user can reach it. Both ends check that the other
+// is a process of the same user.
+//
+// The private folder is the first of: $XDG_RUNTIME_DIR, a folder "quorvex" in the user's
+// cache folder ($XDG_CACHE_HOME or ~/.cache), a folder "quorvex-<uid>" under the temp dir;
+// each only when it is a directory of the user that nobody else can write to and the lock
+// file in it is a plain file of the user. Another user can pre-empt the folder under the
+// temp dir, but not the two before it. When none of them can be had, lock and request go
+// through a socket name of the user in the abstract namespace instead (which says so in the
+// log): a second window is still refused wherever a first one answers.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -17,25 +28,48 @@ public:
     explicit SingleInstance(const QString& name, QObject* parent = nullptr);
     ~SingleInstance() override;
 
+    enum class Start { First, Second };
+    // The start of a process: First when it took the lock. When another instance holds
+    // it, asks that one to bring the window with `caption` to the front: Second once it
+    // has. An instance that answers that it is closing is waited for, at most `waitMs`
+    // in all: once it has ended this one takes the lock and is First. An instance that
+    // does not answer at all within `waitMs` leaves this one Second.
+    Start start(const QString& caption, int waitMs = 10000);
+
     // Takes the lock. True when this process is the first instance (also when no lock can
     // be had at all: then the program runs unguarded, as it would without the lock).
     bool acquire();
 
-    // First instance: listens for requests; emits activationRequested(caption) for each.
+    // First instance: listens for requests; emits activationRequested(caption) for each,
+    // unless `closing` (see setClosingCheck) says that this instance is on its way out.
     bool listen();
 
-    // Second instance: asks the first to bring the window with `caption` to the front.
-    // Waits at most `timeoutMs`; returns whether the request was delivered.
-    bool requestActivation(const QString& caption, int timeoutMs = 500) const;
+    // While `closing` returns true, requests are answered with "closing" and not passed on.
+    void setClosingCheck(std::function<bool()> closing);
 
+    enum class Answer {
+        None,     // nobody listening, or no answer in time
+        Done,     // brought forward
+        Closing,  // the first instance is ending
+        Foreign   // the listener belongs to another user
+    };
+    // Second instance: asks the first to bring the window with `caption` to the front.
+    // Waits at most `timeoutMs` for its answer.
+    Answer requestActivation(const QString& caption, int timeoutMs = 500) const;
+
+    // Stops answering requests; the lock stays.
+    void stopListening();
     // Drops the lock and stops listening.
     void release();
 
-    // The private folder of lock and socket: $XDG_RUNTIME_DIR, or a 0700 folder of the
-    // user under the temp dir. Empty when no safe folder can be had.
+    // The private folder of lock and socket, by the order above; empty when none can be had.
     static QString runtimeFolder();
     QString lockPath() const;
     QString socketPath() const;
+    // The socket name in the abstract namespace, used when no private folder can be had.
+    QByteArray abstractName() const;
+    // Whether lock and socket are in the abstract namespace.
+    bool abstract() const { return abstract_; }
 
 signals:
     void activationRequested(const QString& caption);
@@ -45,7 +79,12 @@ private:
 
     QString name_;
     QString folder_;
+    bool abstract_ = false;
+    bool held_ = false;
+    bool warned_ = false;
     int lockFd_ = -1;
+    int abstractFd_ = -1;  // the bound socket that is the lock in the abstract namespace
+    std::function<bool()> closing_;
     QLocalServer* server_ = nullptr;
 };
 

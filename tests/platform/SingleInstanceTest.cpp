@@ -7,25 +7,20 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/SingleInstance.h"
 
 using quorvex::SingleInstance;
 
 namespace {
-
-class SingleInstanceTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(runtime_.isValid());
-        ::chmod(QFile::encodeName(runtime_.path()).constData(), 0700);
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
-    }
-    QTemporaryDir runtime_;
-    const QString name_ = QStringLiteral("test-instance");
-};
 
 int argc = 1;
 char arg0[] = "platform_tests";
@@ -35,6 +30,61 @@ QCoreApplication& app()
     static QCoreApplication instance(argc, argv);
     return instance;
 }
+
+QByteArray bytes(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// Asks from another thread while this one runs the first instance's event loop, which
+// gives the answer.
+SingleInstance::Answer ask(const SingleInstance& second, const QString& caption)
+{
+    std::atomic<SingleInstance::Answer> answer = SingleInstance::Answer::None;
+    std::atomic<bool> done = false;
+    std::thread asker([&] {
+        answer = second.requestActivation(caption, 5000);
+        done = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (!done && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    asker.join();
+    return answer.load();
+}
+
+// Runtime folder, home and temp dir of the test's own; the name is the process's own, so
+// that a name in the abstract namespace meets no other test run.
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(runtime_.isValid() && home_.isValid() && tmp_.isValid());
+        use(runtime_, home_, tmp_);
+    }
+    void TearDown() override { qunsetenv("TMPDIR"); }
+    static void use(const QTemporaryDir& runtime, const QTemporaryDir& home,
+                    const QTemporaryDir& tmp)
+    {
+        ::chmod(bytes(runtime.path()).constData(), 0700);
+        qputenv("XDG_RUNTIME_DIR", bytes(runtime.path()));
+        qputenv("HOME", bytes(home.path()));
+        qunsetenv("XDG_CACHE_HOME");
+        qputenv("TMPDIR", bytes(tmp.path()));
+    }
+    // As another user would leave it: the folder of the temp dir fallback, made first.
+    static bool foreignTempFolder()
+    {
+        const QByteArray folder =
+            bytes(QDir::tempPath() + QStringLiteral("/quorvex-%1").arg(::getuid()));
+        return ::geteuid() == 0 && ::mkdir(folder.constData(), 0777) == 0 &&
+               ::chown(folder.constData(), 65534, 65534) == 0 &&
+               ::chmod(folder.constData(), 0777) == 0;
+    }
+    QTemporaryDir runtime_, home_, tmp_;
+    const QString name_ = QStringLiteral("test-instance-%1").arg(::getpid());
+};
 
 }  // namespace
 
@@ -50,35 +100,120 @@ TEST_F(SingleInstanceTest, OnlyOneHolder)
     EXPECT_TRUE(first.lockPath().startsWith(runtime_.path()));
 }
 
-// A runtime folder others can write to is not used; a private one of ours is made instead.
-TEST_F(SingleInstanceTest, SharedRuntimeFolderIsNotUsed)
+// Where lock and socket go when the runtime folder cannot be used: the user's cache folder,
+// else a folder of the user under the temp dir, else the abstract namespace. In each case
+// there is one holder and a request reaches it; a folder another user made first, or a link
+// at the lock path, does not switch the guard off.
+TEST_F(SingleInstanceTest, OneHolderWhereverTheLockGoes)
 {
-    ::chmod(QFile::encodeName(runtime_.path()).constData(), 0777);
-    const QString folder = SingleInstance::runtimeFolder();
-    EXPECT_NE(folder, runtime_.path());
-    ASSERT_FALSE(folder.isEmpty());
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
-    EXPECT_EQ(st.st_uid, ::getuid());
+    app();
+    struct Case {
+        const char* name;
+        bool runtime;  // XDG_RUNTIME_DIR set (and private)
+        bool home;
+        bool foreignTmp;
+        bool linkAtLock;       // a symbolic link at the runtime folder's lock path
+        const char* expected;  // "runtime", "cache", "tmp" or "abstract"
+    };
+    const Case cases[] = {
+        {"shared runtime folder", false, true, false, false, "cache"},
+        {"link at the lock path", true, true, false, true, "cache"},
+        {"no home", false, false, false, false, "tmp"},
+        {"no home, temp folder taken by another user", false, false, true, false, "abstract"},
+        {"temp folder taken by another user", false, true, true, false, "cache"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir runtime, home, tmp;
+        use(runtime, home, tmp);
+        if (c.foreignTmp && !foreignTempFolder())
+            continue;  // needs root to set up
+        if (!c.runtime)
+            ::chmod(bytes(runtime.path()).constData(), 0777);
+        if (!c.home)
+            qunsetenv("HOME");
+        const QString target = tmp.filePath(QStringLiteral("target"));
+        if (c.linkAtLock) {
+            ASSERT_TRUE(QFile::link(target, runtime.filePath(name_ + QStringLiteral(".lock"))));
+        }
+
+        SingleInstance first(name_);
+        SingleInstance second(name_);
+        ASSERT_TRUE(first.acquire());
+        EXPECT_FALSE(second.acquire());
+        ASSERT_TRUE(first.listen());
+        QSignalSpy spy(&first, &SingleInstance::activationRequested);
+        EXPECT_EQ(ask(second, QStringLiteral("x")), SingleInstance::Answer::Done);
+        EXPECT_TRUE(spy.count() == 1 || spy.wait(2000));
+
+        const QString lock = first.lockPath();
+        const std::string where = first.abstract()                  ? "abstract"
+                                  : lock.startsWith(runtime.path()) ? "runtime"
+                                  : lock.startsWith(home.path())    ? "cache"
+                                  : lock.startsWith(tmp.path())     ? "tmp"
+                                                                    : "elsewhere";
+        EXPECT_EQ(where, c.expected);
+        if (!first.abstract()) {
+            struct stat st {};
+            ASSERT_EQ(::stat(bytes(QFileInfo(first.lockPath()).path()).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0700u);
+            EXPECT_EQ(st.st_uid, ::getuid());
+        }
+        EXPECT_FALSE(QFileInfo::exists(target));
+        first.release();
+        EXPECT_TRUE(second.acquire());
+    }
 }
 
-// The request reaches the first instance with the caption, no-break space included.
-TEST_F(SingleInstanceTest, ActivationRequestCarriesTheCaption)
+// The request reaches the first instance with the caption, no-break space included; while
+// the first is closing it answers so and passes nothing on.
+TEST_F(SingleInstanceTest, ActivationRequestAndClosingAnswer)
 {
     app();
     SingleInstance first(name_);
     ASSERT_TRUE(first.acquire());
     ASSERT_TRUE(first.listen());
+    bool closing = false;
+    first.setClosingCheck([&closing] { return closing; });
     QSignalSpy spy(&first, &SingleInstance::activationRequested);
 
     const QString caption = QStringLiteral("Quorvex") + QChar(0x20) + QChar(0xA0) + QChar(0x20);
     SingleInstance second(name_);
     ASSERT_FALSE(second.acquire());
-    EXPECT_TRUE(second.requestActivation(caption));
-    ASSERT_TRUE(spy.wait(2000) || spy.count() == 1);
-    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(ask(second, caption), SingleInstance::Answer::Done);
+    ASSERT_TRUE(spy.count() == 1 || spy.wait(2000));
     EXPECT_EQ(spy.at(0).at(0).toString(), caption);
+
+    closing = true;
+    EXPECT_EQ(ask(second, caption), SingleInstance::Answer::Closing);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(spy.count(), 1);
+}
+
+// A start that finds the lock held by an instance that does not answer waits for it: once
+// the lock is free it is the first instance; when the wait runs out, the second.
+TEST_F(SingleInstanceTest, StartWaitsForTheLockToBeFree)
+{
+    SingleInstance probe(name_);
+    const int held = ::open(bytes(probe.lockPath()).constData(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    SingleInstance early(name_);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(early.start(QStringLiteral("x"), 300), SingleInstance::Start::Second);
+    EXPECT_GE(clock.elapsed(), 300);
+
+    std::thread ender([held] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ::close(held);
+    });
+    SingleInstance waiting(name_);
+    clock.restart();
+    EXPECT_EQ(waiting.start(QStringLiteral("x"), 5000), SingleInstance::Start::First);
+    EXPECT_GE(clock.elapsed(), 350);
+    ender.join();
 }
 
 // A socket file left by a killed holder does not stop the next one from listening, and a
@@ -93,7 +228,7 @@ TEST_F(SingleInstanceTest, StaleSocketAndNoListener)
 
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(probe.requestActivation(QStringLiteral("x"), 300));
+    EXPECT_EQ(probe.requestActivation(QStringLiteral("x"), 300), SingleInstance::Answer::None);
     EXPECT_LT(clock.elapsed(), 2000);
 
     SingleInstance holder(name_);
