@@ -21,7 +21,9 @@ class QKeyEvent;
 // Alt+letter clicks at once; plain letters are left to the window. clicked() is emitted after
 // the button has dropped its pressed look.
 
-enum TXShading {
+// A fixed underlying type: a value outside the list, as a stored property may hold, is a
+// valid value of the type and falls back to xbtnGray where it is used.
+enum TXShading : int {
     xbtnBlue,
     xbtnBrown,
     xbtnGray,

@@ -104,7 +104,10 @@ QImage parchmentTile()
     smooth(p);
     p.setBrush(Qt::NoBrush);
     for (int i = 0; i < 14; ++i) {
-        const QPointF a(random.next() * kTile, random.next() * kTile);
+        // One draw per statement: the order of the draws must not be left to the compiler.
+        const double ay = random.next() * kTile;
+        const double ax = random.next() * kTile;
+        const QPointF a(ax, ay);
         const double angle = random.next() * 6.283;
         const double len = 8 + random.next() * 14;
         const QPointF dir(std::cos(angle) * len, std::sin(angle) * len);
