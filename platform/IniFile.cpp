@@ -186,8 +186,9 @@ Load load(const QString& path, QByteArray& data)
     Load result = Load::Refused;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= IniFile::kMaxSize) {
-        // One byte more than allowed tells a file that grew since fstat.
-        data.resize(IniFile::kMaxSize + 1);
+        // Room for the size fstat gave and one byte more, which tells a file that grew since;
+        // such a file gets more room, up to one byte more than allowed.
+        data.resize(qsizetype(st.st_size) + 1);
         qsizetype total = 0;
         for (;;) {
             const ssize_t n = ::read(fd, data.data() + total, data.size() - total);
@@ -196,10 +197,14 @@ Load load(const QString& path, QByteArray& data)
             if (n < 0)
                 break;
             total += n;
-            if (n == 0 || total == data.size()) {
-                if (total <= IniFile::kMaxSize)
-                    result = Load::Loaded;
+            if (n == 0) {
+                result = Load::Loaded;
                 break;
+            }
+            if (total == data.size()) {
+                if (total > IniFile::kMaxSize)
+                    break;
+                data.resize(qMin(2 * data.size(), IniFile::kMaxSize + 1));
             }
         }
         data.resize(result == Load::Loaded ? total : 0);

@@ -79,7 +79,12 @@ std::optional<Info> read(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray data = section(file.readAll(), kSectionName);
+    return parse(file.readAll());
+}
+
+std::optional<Info> parse(const QByteArray& image)
+{
+    const QByteArray data = section(image, kSectionName);
     if (data.size() < qsizetype(sizeof(Block)))
         return std::nullopt;
     Block b;

@@ -54,6 +54,8 @@ struct Info {
 // The block of the ELF file `fileName`; nothing when the file cannot be read, is no ELF file,
 // has no such section or a damaged one.
 std::optional<Info> read(const QString& fileName);
+// The same for an ELF image already in memory.
+std::optional<Info> parse(const QByteArray& image);
 
 }  // namespace quorvex::version
 

@@ -10,6 +10,8 @@ packages=(
   qt6-svg-dev
   libsdl2-dev libgtest-dev libgmock-dev
   libx11-dev libxrandr-dev libxext-dev
+  # the sanitizer build and its fuzz targets (libFuzzer comes with clang's runtime)
+  clang libclang-rt-14-dev
   fonts-liberation
   # tests: a real X server, a window manager and tools to drive them; a sound server
   xvfb openbox xdotool x11-utils x11-xserver-utils libxtst-dev

@@ -48,4 +48,16 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 
+# A program of the sanitizer build writes its reports into files here (the test scripts
+# look at the windows, not at a program's output or exit code); any report fails the run.
+# Programs built without sanitizers ignore these settings.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}log_path=$work/sanitizer"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}log_path=$work/sanitizer"
 "$@"
+rc=$?
+if compgen -G "$work/sanitizer.*" >/dev/null; then
+  echo "with-x: sanitizer reports:" >&2
+  cat "$work"/sanitizer.* >&2
+  rc=1
+fi
+exit $rc

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# A start right after Esc, while the first window is still on its way out: the new start
+# waits for the first to end and then is the first instance itself, with the settings the
+# first one saved. Usage: start_after_esc.sh PROGRAM
+here=$(dirname "$0")
+. "$here/lib.sh"
+prog=$1
+ini="$HOME/Documents/Qvrx_Stg.ini"
+
+# Delays after Esc: during the farewell pause, and during the slide-out.
+for delay in 0.05 0.3; do
+  echo "-- start ${delay} s after Esc"
+  rm -f "$ini"
+  "$prog" & first=$!; pids+=("$first")
+  check "the first start shows its main window" wait_for 10 one_main_window
+  win=$(main_windows)
+  wait_for 10 settled "$win"
+  xdotool windowactivate --sync "$win" 2>/dev/null
+  wait_for 5 is_active "$win"
+  xdotool key 8        # eight colours: a setting the next start must read back
+  sleep 0.2
+  xdotool key Escape
+  sleep "$delay"
+  "$prog" & second=$!; pids+=("$second")
+  ended() { ! kill -0 "$1" 2>/dev/null; }
+  check "the first instance ends" wait_for 10 ended "$first"
+  check "the first saved eight colours" grep -q $'^acht=8\r$' "$ini"
+  new_window() { local w; w=$(main_windows); [ -n "$w" ] && [ "$w" != "$win" ] && one_main_window; }
+  check "the new start shows its own main window" wait_for 10 new_window
+  check "and keeps running" kill -0 "$second"
+  win2=$(main_windows)
+  wait_for 10 settled "$win2"
+  xdotool windowactivate --sync "$win2" 2>/dev/null
+  wait_for 5 is_active "$win2"
+  rm -f "$ini"
+  xdotool key Escape
+  check "the new instance ends on Esc" wait_for 10 ended "$second"
+  check "having read the eight colours at its start" grep -q $'^acht=8\r$' "$ini"
+done
+
+finish

@@ -1,0 +1,124 @@
+// Fuzz target for the settings file: any bytes as the file, read, the four settings written,
+// saved and read again. What was written reads back, everything else reads as before, a
+// refused save leaves the file as it was, a second save of the same values changes no byte,
+// and the file never grows past what its reader takes.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/IniFile.h"
+
+using quorvex::IniFile;
+
+namespace {
+
+void require(bool ok, const char* what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "settings fuzz: %s\n", what);
+        std::abort();
+    }
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Names to look up: the settings, near misses of them, and names other files use.
+const char* const kSections[] = {"Setup", "sETUP", "Other", "Setup2"};
+const char* const kKeys[] = {"zln", "acht", "dopp", "ton", "ZLN", "a", "zlnx"};
+constexpr int kProbes = int(std::size(kSections) * std::size(kKeys));
+
+// The first two sections are "Setup" in any case, the first five keys the four written.
+bool isWritten(int section, int key)
+{
+    return section < 2 && key < 5;
+}
+
+const char* const kWritten[] = {"zln", "acht", "dopp", "ton"};
+
+void probe(const IniFile& ini, int* out)
+{
+    int i = 0;
+    for (const char* s : kSections)
+        for (const char* k : kKeys)
+            out[i++] = ini.readInteger(QLatin1String(s), QLatin1String(k), -123456789);
+}
+
+QString folder()
+{
+    // One folder for the whole run, on a memory file system when there is one.
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
+                                 ? QStringLiteral("/dev/shm/quorvex-fuzz-XXXXXX")
+                                 : QDir::tempPath() + QStringLiteral("/quorvex-fuzz-XXXXXX"));
+    return dir.path();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > std::size_t(IniFile::kMaxSize) + 16)
+        return 0;
+    const QString path = folder() + QStringLiteral("/Qvrx_Stg.ini");
+    const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
+    {
+        QFile file(path);
+        require(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot write input");
+        require(file.write(input) == input.size(), "cannot write input");
+    }
+
+    // The values written come from the input too, so all lengths of number occur.
+    int values[4];
+    for (int i = 0; i < 4; ++i) {
+        std::uint32_t v = 0;
+        for (int b = 0; b < 4; ++b)
+            v = v << 8 | (size > std::size_t(i * 4 + b) ? data[size - 1 - (i * 4 + b)] : 0);
+        values[i] = int(v);
+    }
+
+    int before[kProbes];
+    IniFile ini(path);
+    probe(ini, before);
+    for (int i = 0; i < 4; ++i)
+        ini.writeInteger(QStringLiteral("Setup"), QLatin1String(kWritten[i]), values[i]);
+    const bool saved = ini.save();
+    const QByteArray first = contents(path);
+    require(first.size() <= IniFile::kMaxSize || (!saved && first == input),
+            "file past the size limit");
+    if (!saved) {
+        require(first == input, "a refused save changed the file");
+        return 0;
+    }
+
+    int after[kProbes];
+    IniFile again(path);
+    probe(again, after);
+    int p = 0;
+    for (int s = 0; s < int(std::size(kSections)); ++s) {
+        for (int k = 0; k < int(std::size(kKeys)); ++k, ++p) {
+            if (!isWritten(s, k)) {
+                require(after[p] == before[p], "another value changed");
+                continue;
+            }
+            // "ZLN" is the same key as "zln".
+            const int which = k < 4 ? k : 0;
+            require(after[p] == values[which], "a written value did not read back");
+        }
+    }
+
+    for (int i = 0; i < 4; ++i)
+        again.writeInteger(QStringLiteral("Setup"), QLatin1String(kWritten[i]), values[i]);
+    require(again.save(), "the second save failed");
+    require(contents(path) == first, "the second save changed bytes");
+    return 0;
+}
