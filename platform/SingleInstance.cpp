@@ -44,33 +44,32 @@ bool privateFolder(const QByteArray& path)
     return isPrivateFolder(path);
 }
 
-// The folders that may hold lock and socket, in the order they are tried.
-QStringList candidateFolders()
+// The folders that may hold lock and socket, in the order they are tried: the one of
+// `index`, made when it is missing; empty when it cannot be had.
+constexpr int kFolders = 3;
+QString folderAt(int index)
 {
-    QStringList folders;
-    const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
-    if (!xdg.isEmpty() && isPrivateFolder(xdg))
-        folders.append(QFile::decodeName(xdg));
-
-    QByteArray cache = qgetenv("XDG_CACHE_HOME");
-    if (!cache.startsWith('/')) {
-        const QByteArray home = qgetenv("HOME");
-        cache = home.startsWith('/') ? home + "/.cache" : QByteArray();
+    if (index == 0) {
+        const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
+        return !xdg.isEmpty() && isPrivateFolder(xdg) ? QFile::decodeName(xdg) : QString();
     }
-    if (!cache.isEmpty()) {
-        // The cache folder itself is made as the user's own when it is missing.
-        if (::mkdir(cache.constData(), 0700) == 0 || errno == EEXIST) {
-            const QByteArray own = cache + "/quorvex";
-            if (privateFolder(own))
-                folders.append(QFile::decodeName(own));
+    if (index == 1) {
+        QByteArray cache = qgetenv("XDG_CACHE_HOME");
+        if (!cache.startsWith('/')) {
+            const QByteArray home = qgetenv("HOME");
+            if (!home.startsWith('/'))
+                return {};
+            cache = home + "/.cache";
         }
+        // The cache folder itself is made as the user's own when it is missing.
+        if (::mkdir(cache.constData(), 0700) != 0 && errno != EEXIST)
+            return {};
+        const QByteArray own = cache + "/quorvex";
+        return privateFolder(own) ? QFile::decodeName(own) : QString();
     }
-
     const QByteArray tmp =
         QFile::encodeName(QDir::tempPath() + QStringLiteral("/quorvex-%1").arg(::getuid()));
-    if (privateFolder(tmp))
-        folders.append(QFile::decodeName(tmp));
-    return folders;
+    return privateFolder(tmp) ? QFile::decodeName(tmp) : QString();
 }
 
 // The lock file may be there as a plain file of ours, or not yet.
@@ -142,12 +141,19 @@ QByteArray readLine(int fd, int timeoutMs)
 
 SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent), name_(name)
 {
-    for (const QString& folder : candidateFolders()) {
-        if (usableLockPath(lockFile(folder, name_))) {
-            folder_ = folder;
+    chooseFolder(0);
+}
+
+void SingleInstance::chooseFolder(int from)
+{
+    for (folderIndex_ = from; folderIndex_ < kFolders; ++folderIndex_) {
+        folder_ = folderAt(folderIndex_);
+        if (!folder_.isEmpty() && usableLockPath(lockFile(folder_, name_))) {
+            abstract_ = false;
             return;
         }
     }
+    folder_.clear();
     abstract_ = true;
 }
 
@@ -158,8 +164,12 @@ SingleInstance::~SingleInstance()
 
 QString SingleInstance::runtimeFolder()
 {
-    const QStringList folders = candidateFolders();
-    return folders.isEmpty() ? QString() : folders.front();
+    for (int i = 0; i < kFolders; ++i) {
+        const QString folder = folderAt(i);
+        if (!folder.isEmpty())
+            return folder;
+    }
+    return {};
 }
 
 QString SingleInstance::lockPath() const
@@ -201,17 +211,9 @@ bool SingleInstance::acquire()
         // Something was put at the lock path since this instance chose its folder: the
         // next folder, as any later start chooses it.
         qWarning("quorvex: the lock file %s cannot be used", path.constData());
-        const QStringList folders = candidateFolders();
-        const QString old = folder_;
-        folder_.clear();
-        abstract_ = true;
-        for (qsizetype i = folders.indexOf(old) + 1; i < folders.size(); ++i) {
-            if (usableLockPath(lockFile(folders[i], name_))) {
-                folder_ = folders[i];
-                abstract_ = false;
-                return acquire();
-            }
-        }
+        chooseFolder(folderIndex_ + 1);
+        if (!abstract_)
+            return acquire();
     }
 
     // No private folder: the socket name is the lock. Binding it is exclusive, and the

@@ -75,10 +75,14 @@ signals:
     void activationRequested(const QString& caption);
 
 private:
+    // Takes the first usable folder from the one of index `from` on, else the abstract
+    // namespace.
+    void chooseFolder(int from);
     void readRequest();
 
     QString name_;
     QString folder_;
+    int folderIndex_ = 0;
     bool abstract_ = false;
     bool held_ = false;
     bool warned_ = false;

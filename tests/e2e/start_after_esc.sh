@@ -7,8 +7,9 @@ here=$(dirname "$0")
 prog=$1
 ini="$HOME/Documents/Qvrx_Stg.ini"
 
-# Delays after Esc: during the farewell pause, and during the slide-out.
-for delay in 0.05 0.3; do
+# Delays after Esc: during the farewell pause (the first has taken the key by then), and
+# during the slide-out.
+for delay in 0.1 0.35; do
   echo "-- start ${delay} s after Esc"
   rm -f "$ini"
   "$prog" & first=$!; pids+=("$first")
