@@ -26,8 +26,15 @@ for delay in 0.1 0.35; do
   ended() { ! kill -0 "$1" 2>/dev/null; }
   check "the first instance ends" wait_for 10 ended "$first"
   check "the first saved eight colours" grep -q $'^acht=8\r$' "$ini"
-  new_window() { local w; w=$(main_windows); [ -n "$w" ] && [ "$w" != "$win" ] && one_main_window; }
-  check "the new start shows its own main window" wait_for 10 new_window
+  # The window of the new process (the X server may give it the old window's id again).
+  pid_of() { xprop -id "$1" _NET_WM_PID 2>/dev/null | sed -n 's/^_NET_WM_PID(CARDINAL) = //p'; }
+  new_window() { one_main_window && [ "$(pid_of "$(main_windows)")" = "$second" ]; }
+  if ! wait_for 10 new_window; then
+    fail "the new start shows its own main window"
+    kill -9 "$second" 2>/dev/null
+    continue
+  fi
+  echo "ok: the new start shows its own main window"
   check "and keeps running" kill -0 "$second"
   win2=$(main_windows)
   wait_for 10 settled "$win2"
