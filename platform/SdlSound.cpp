@@ -131,10 +131,11 @@ struct SdlSound::Device {
         lock.unlock();
         if (d->id != 0)
             SDL_CloseAudioDevice(d->id);  // waits for the callback to return
-        if (d->subsystem) {
+        if (d->subsystem)
             SDL_QuitSubSystem(SDL_INIT_AUDIO);  // also ends its device-watching thread
-            SDL_Quit();  // and what SDL set up for it (its D-Bus connection, for one)
-        }
+        // What SDL set up for it (its D-Bus connection, for one), and the hints set before
+        // the open, also when the subsystem did not start.
+        SDL_Quit();
         lock.lock();
         d->threadDone = true;
         d->changed.notify_all();

@@ -55,6 +55,20 @@ bool waitEvent(Display* d, int ms)
     return select(fd + 1, &set, nullptr, nullptr, &tv) > 0 && XPending(d) > 0;
 }
 
+// A client message of `type` about `window`, with up to three data words.
+XEvent clientMessage(Display* d, Window window, const char* type, long l0, long l1 = 0, long l2 = 0)
+{
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(d, type, False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = l0;
+    e.xclient.data.l[1] = l1;
+    e.xclient.data.l[2] = l2;
+    return e;
+}
+
 }  // namespace
 
 bool ping(Display* d, Window window, int ms);
@@ -363,13 +377,8 @@ void Monkey::randomEvent()
         }
     } else if (choice < 723) {
         // A close request, as the window manager sends it.
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = target;
-        e.xclient.message_type = XInternAtom(d_, "WM_PROTOCOLS", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = long(XInternAtom(d_, "WM_DELETE_WINDOW", False));
-        e.xclient.data.l[1] = CurrentTime;
+        XEvent e = clientMessage(d_, target, "WM_PROTOCOLS",
+                                 long(XInternAtom(d_, "WM_DELETE_WINDOW", False)), CurrentTime);
         XSendEvent(d_, target, False, NoEventMask, &e);
         XFlush(d_);
     } else if (choice < 770) {
@@ -377,12 +386,7 @@ void Monkey::randomEvent()
         XFlush(d_);
     } else if (choice < 810) {
         // Restore and activate, as a task bar does.
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = main_;
-        e.xclient.message_type = XInternAtom(d_, "_NET_ACTIVE_WINDOW", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = 2;
+        XEvent e = clientMessage(d_, main_, "_NET_ACTIVE_WINDOW", 2);
         XSendEvent(d_, DefaultRootWindow(d_), False,
                    SubstructureRedirectMask | SubstructureNotifyMask, &e);
         XFlush(d_);
@@ -414,14 +418,7 @@ bool ping(Display* d, Window window, int ms)
     // Qt answers with StructureNotify (others with SubstructureNotify) and SubstructureRedirect.
     XSelectInput(d, root, SubstructureNotifyMask | StructureNotifyMask);
     const long stamp = ++serial;
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window;
-    e.xclient.message_type = protocols;
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = long(netPing);
-    e.xclient.data.l[1] = stamp;
-    e.xclient.data.l[2] = long(window);
+    XEvent e = clientMessage(d, window, "WM_PROTOCOLS", long(netPing), stamp, long(window));
     XSendEvent(d, window, False, NoEventMask, &e);
     XFlush(d);
     const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
@@ -439,15 +436,8 @@ bool ping(Display* d, Window window, int ms)
     return false;
 }
 
-int main(int argc, char** argv)
+int run(Display* d, int argc, char** argv)
 {
-    if (argc < 3)
-        return usage();
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) {
-        std::fprintf(stderr, "xpoke: no display\n");
-        return 2;
-    }
     const Window window = Window(std::strtoul(argv[2], nullptr, 0));
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });  // windows come and go
     if (std::strcmp(argv[1], "destroy") == 0) {
@@ -485,4 +475,18 @@ int main(int argc, char** argv)
         return status;
     }
     return usage();
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return usage();
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) {
+        std::fprintf(stderr, "xpoke: no display\n");
+        return 2;
+    }
+    const int status = run(d, argc, argv);
+    XCloseDisplay(d);
+    return status;
 }
