@@ -74,8 +74,8 @@ def on_event(event):
         pass
 
 
-pyatspi.Registry.registerEventListener(
-    on_event, "object:children-changed", "object:property-change:accessible-name")
+EVENTS = ("object:children-changed", "object:property-change:accessible-name")
+pyatspi.Registry.registerEventListener(on_event, *EVENTS)
 
 
 def pump():
@@ -131,6 +131,15 @@ COLOURS = ["rot", "türkis", "blau", "gelb", "grün", "lila", "grau", "braun"]
 app = wait("the program is on the accessibility bus", application)
 if app is None:
     sys.exit(1)
+# The program's bridge sends only the events it knows a listener for. Registered anew now
+# that the program is on the bus, the listener reaches it also when the bridge asked for the
+# listeners before the first registration and did not hear of it (seen on a slow machine).
+pyatspi.Registry.deregisterEventListener(on_event, *EVENTS)
+pyatspi.Registry.registerEventListener(on_event, *EVENTS)
+settle = time.monotonic() + 0.5
+while time.monotonic() < settle:
+    pump()
+    time.sleep(0.05)
 
 # --- the settings screen ---
 now = controls(app)
