@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Random input from a fixed seed, in rounds: each round starts the program with 4 colours,
-# no duplicates and 12 rows, plays whole games (solved, and lost on purpose), then sends
-# random clicks, keys, drags, close requests, minimise/restore and display changes, while a
-# watchdog pings the main window (answer within 2 s). After each round the program is ended
-# (Esc, else SIGTERM) and its settings file must be valid.
+# no duplicates and 12 rows, plays whole games (solved, and lost on purpose: each placed peg
+# and each answer is read from the screen, and the answers must be those the code shown at
+# the end earns), then sends random clicks, keys, drags, close requests, minimise/restore and
+# display changes, while a watchdog pings the main window (answer within 2 s). After each
+# round the program is ended (Esc, else SIGTERM) and its settings file must be valid. A menu
+# of the window manager that random input left open is closed before the next games.
 # Usage: monkey.sh PROGRAM XPOKE [SEED]. By default it sends MONKEY_EVENTS (2000) events, in
 # as many rounds as that takes (the program ends itself now and then: Esc, a close request);
 # MONKEY_SECONDS=3600 keeps starting rounds, each with two games, for an hour instead.
@@ -28,7 +30,7 @@ valid_settings() {
 xrandr --newmode 1000x700 50 1000 1010 1020 1030 700 701 702 703 2>/dev/null
 xrandr --addmode screen 1000x700 2>/dev/null
 
-total_events=0 total_games=0 total_wins=0 total_losses=0 total_changes=0 total_odd=0 rounds=0
+total_events=0 total_games=0 total_wins=0 total_losses=0 total_changes=0 rounds=0
 round() { # seed games events
   printf '[Setup]\r\nzln=12\r\nacht=4\r\ndopp=0\r\nton=1\r\n' >"$ini"
   "$prog" & app=$!; pids+=("$app")
@@ -45,7 +47,6 @@ round() { # seed games events
   total_events=$((total_events + r_events)); total_games=$((total_games + r_games))
   total_wins=$((total_wins + r_wins)); total_losses=$((total_losses + r_losses))
   total_changes=$((total_changes + r_display_changes)); rounds=$((rounds + 1))
-  total_odd=$((total_odd + r_contradictions))
   if ! ended; then
     win=$(main_windows | head -n 1)
     [ -n "$win" ] && xdotool windowactivate --sync "$win" 2>/dev/null && xdotool key Escape
@@ -73,6 +74,6 @@ while [ "$total_events" -lt "$events" ] && [ "$(date +%s)" -lt "$until" ]; do
   round "$seed" "$games" $((events - total_events < 3000 ? events - total_events : 3000))
   seed=$((seed + 1))
 done
-echo "monkey: rounds=$rounds events=$total_events games=$total_games wins=$total_wins losses=$total_losses display_changes=$total_changes contradictions=$total_odd"
+echo "monkey: rounds=$rounds events=$total_events games=$total_games wins=$total_wins losses=$total_losses display_changes=$total_changes"
 check "games were won and lost" [ $((total_wins > 0 && total_losses > 0)) -eq 1 ]
 finish

@@ -10,6 +10,8 @@
 //                             process PID, whose main window is WINDOW; every half second
 //                             the main window must answer a ping within 2 s. Prints what it
 //                             did; exit status 0, or 3 on a hang, 4 when a game went wrong.
+//                             With XPOKE_SHOTS=DIR a game that went wrong leaves a picture of
+//                             the screen in DIR (seed-SEED-game-N.png).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -87,14 +89,14 @@ struct Rect {
 class Monkey {
 public:
     Monkey(Display* d, pid_t pid, Window main, unsigned seed, bool xrandr)
-        : d_(d), pid_(pid), main_(main), random_(seed), xrandr_(xrandr)
+        : d_(d), pid_(pid), main_(main), seed_(seed), random_(seed), xrandr_(xrandr)
     {
     }
 
     bool alive() const { return kill(pid_, 0) == 0; }
     bool hung() const { return hung_; }
     long events = 0;
-    int games = 0, wins = 0, losses = 0, displayChanges = 0, contradictions = 0;
+    int games = 0, wins = 0, losses = 0, displayChanges = 0;
 
     // Plays one game from the settings screen (first == true) or from a game just ended;
     // `win`: solve it, else use every row without playing the code. False when the board
@@ -103,6 +105,11 @@ public:
     void randomEvent();
 
 private:
+    using Code = std::array<int, 4>;
+    // The inner pixels of a picture: a peg or an option mark, without its rim and what
+    // shows around it.
+    using Patch = std::vector<unsigned long>;
+
     int below(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random_)); }
 
     // Where `w` is on the screen; false when it is gone.
@@ -190,11 +197,56 @@ private:
         XDestroyImage(image);
         return p;
     }
+    // The w × h pixels from (x, y) of the main window, row by row; empty when it is gone.
+    Patch patch(int x, int y, int w, int h)
+    {
+        Patch out;
+        XImage* image = XGetImage(d_, main_, x, y, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+        if (!image)
+            return out;
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i)
+                out.push_back(XGetPixel(image, i, j) & 0xffffff);
+        XDestroyImage(image);
+        return out;
+    }
+    static bool uniform(const Patch& p)
+    {
+        return std::all_of(p.begin(), p.end(), [&](unsigned long v) { return v == p.front(); });
+    }
+    static int red(unsigned long p) { return int((p >> 16) & 0xff); }
+    static int grn(unsigned long p) { return int((p >> 8) & 0xff); }
+    static int blu(unsigned long p) { return int(p & 0xff); }
     static bool empty(unsigned long p)  // a hole: dark brown (a blue peg is dark too)
     {
-        return ((p >> 16) & 0xff) < 100 && ((p >> 8) & 0xff) < 100 && (p & 0xff) < 60;
+        return red(p) < 100 && grn(p) < 100 && blu(p) < 60;
     }
-    static bool green(unsigned long p) { return ((p >> 8) & 0xff) > ((p >> 16) & 0xff) + 40; }
+    // A key hole: 0 empty, 1 green dot, 2 yellow dot, -1 none of them (something else shows).
+    static int dot(unsigned long p)
+    {
+        if (empty(p))
+            return 0;
+        if (grn(p) > red(p) + 40 && blu(p) < 120)
+            return 1;
+        if (red(p) > 200 && grn(p) > 200 && blu(p) < 160)
+            return 2;
+        return -1;
+    }
+    // The colour whose palette peg `p` shows, -1 for none.
+    int colourOf(const Patch& p) const
+    {
+        for (int c = 0; c < 4; ++c)
+            if (!p.empty() && p == palette_[c])
+                return c;
+        return -1;
+    }
+    Patch pegPatch(int column, int row);  // row 0 the code, 1..12 the guesses
+    bool inputFree();
+    bool settingsAsPlayed();
+    bool boardReady();
+    bool rowEmpty(int row);
+    // Ends a game that did not go as played: says what went wrong and what was played.
+    bool wrong(const char* what, int row, const std::string& history);
     void watch();
     // Waits up to `ms` for `done`, pinging meanwhile.
     template <typename F>
@@ -213,6 +265,7 @@ private:
     Display* d_;
     pid_t pid_;
     Window main_;
+    unsigned seed_;
     std::mt19937 random_;
     bool xrandr_;
     bool hung_ = false;
@@ -220,6 +273,7 @@ private:
     // as long.
     int slow_ = std::max(1, std::getenv("XPOKE_SLOW") ? std::atoi(std::getenv("XPOKE_SLOW")) : 1);
     Clock::time_point lastPing_{};
+    std::array<Patch, 4> palette_;  // the palette peg of each colour, as the game shows it
 };
 
 // Pings the main window every half second; a process that does not answer within 2 s hangs.
@@ -235,41 +289,161 @@ void Monkey::watch()
     }
 }
 
-// The board of a 4-colour game, in the main window's pixels: the palette pegs, the holes and
-// the key dots of each row.
+// The board of a 4-colour game, in the main window's pixels: the palette pegs (where they
+// are clicked, where their pictures start), the holes of the first guess row (where a peg
+// shows, where its picture starts) and its key dots.
 constexpr std::array<std::array<int, 2>, 4> kPalette = {
     {{428, 319}, {460, 319}, {428, 353}, {460, 353}}};
+constexpr std::array<std::array<int, 2>, 4> kPalettePeg = {
+    {{417, 309}, {450, 309}, {417, 342}, {450, 342}}};
 constexpr std::array<int, 4> kHoleX = {102, 145, 187, 230};
 constexpr int kHoleY = 204, kRowStep = 55;
+constexpr std::array<int, 4> kPegX = {93, 135, 177, 219};
+constexpr int kPegY = 194;
 constexpr std::array<int, 2> kDotX = {275, 295};
 constexpr std::array<int, 2> kDotY = {194, 214};
+// A peg picture is 22 pixels wide; its inner 10 × 10 pixels show nothing of the ground.
+constexpr int kInner = 6, kInnerSize = 10;
+// The option marks of the settings screen: 8, 6, 4 colours, duplicates, 11 rows (23 pixels
+// wide, from x 152); their inner 7 × 7 pixels.
+constexpr std::array<int, 5> kMarkY = {541, 570, 599, 647, 694};
+constexpr int kMarkX = 152, kMarkInner = 8, kMarkInnerSize = 7;
+
+Monkey::Patch Monkey::pegPatch(int column, int row)
+{
+    return patch(kPegX[column] + kInner, kPegY + kRowStep * (row - 1) + kInner, kInnerSize,
+                 kInnerSize);
+}
+
+// Input reaches the program only while no other client holds the pointer or the keyboard:
+// a menu of the window manager that random input opened holds both until it closes. Esc
+// (which then goes to the menu) closes such a menu, one level at a time.
+bool Monkey::inputFree()
+{
+    const Window root = DefaultRootWindow(d_);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const int pointer = XGrabPointer(d_, root, False, ButtonPressMask, GrabModeAsync,
+                                         GrabModeAsync, None, None, CurrentTime);
+        if (pointer == GrabSuccess)
+            XUngrabPointer(d_, CurrentTime);
+        const int keyboard =
+            XGrabKeyboard(d_, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+        if (keyboard == GrabSuccess)
+            XUngrabKeyboard(d_, CurrentTime);
+        XSync(d_, False);
+        if (pointer == GrabSuccess && keyboard == GrabSuccess)
+            return true;
+        if (keyboard == GrabSuccess)
+            return false;  // Esc would reach the program and close it
+        key("Escape");
+        waitFor(200, [] { return false; });
+    }
+    return false;
+}
+
+// The settings screen shows 4 colours, no duplicates and 12 rows: the mark of 4 colours is
+// the one of the three that differs, and those of duplicates and 11 rows look as 8 colours'.
+bool Monkey::settingsAsPlayed()
+{
+    std::array<Patch, 5> marks;
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        marks[i] =
+            patch(kMarkX + kMarkInner, kMarkY[i] + kMarkInner, kMarkInnerSize, kMarkInnerSize);
+    return !marks[0].empty() && marks[0] == marks[1] && marks[2] != marks[0] &&
+           marks[3] == marks[0] && marks[4] == marks[0];
+}
+
+// Row `row` (1..12) shows empty holes and empty key holes.
+bool Monkey::rowEmpty(int row)
+{
+    const int y = kHoleY + kRowStep * (row - 1);
+    for (int col = 0; col < 4; ++col)
+        if (!empty(pixel(kHoleX[col], y)))
+            return false;
+    for (int X = 0; X < 2; ++X)
+        for (int Y = 0; Y < 2; ++Y)
+            if (dot(pixel(kDotX[X], kDotY[Y] + kRowStep * (row - 1))) != 0)
+                return false;
+    return true;
+}
+
+// A game has started: the lid is down, the palette shows four different pegs and the board
+// is empty. Keeps the palette's pegs for telling the placed ones.
+bool Monkey::boardReady()
+{
+    for (std::size_t c = 0; c < 4; ++c) {
+        palette_[c] =
+            patch(kPalettePeg[c][0] + kInner, kPalettePeg[c][1] + kInner, kInnerSize, kInnerSize);
+        if (palette_[c].empty() || uniform(palette_[c]))
+            return false;
+        for (std::size_t k = 0; k < c; ++k)
+            if (palette_[k] == palette_[c])
+                return false;
+    }
+    for (int row = 1; row <= 12; ++row)
+        if (!rowEmpty(row))
+            return false;
+    return true;
+}
+
+bool Monkey::wrong(const char* what, int row, const std::string& history)
+{
+    std::fprintf(stderr, "xpoke monkey: game %d", games);
+    if (row > 0)
+        std::fprintf(stderr, " row %d", row);
+    std::fprintf(stderr, ": %s (guess:greens/dots%s)\n", what, history.c_str());
+    if (const char* dir = std::getenv("XPOKE_SHOTS")) {
+        const std::string command = std::string("import -window root '") + dir + "/seed-" +
+                                    std::to_string(seed_) + "-game-" + std::to_string(games) +
+                                    ".png'";
+        if (std::system(command.c_str()) != 0)
+            std::fprintf(stderr, "xpoke monkey: no picture of the screen\n");
+    }
+    return false;
+}
 
 bool Monkey::playGame(bool first, bool win)
 {
+    ++games;
+    std::string history;
+    if (!inputFree())
+        return wrong("another client holds the pointer or the keyboard", 0, history);
     if (first) {
+        if (!settingsAsPlayed())
+            return wrong("the settings screen does not show 4 colours, no duplicates, 12 rows", 0,
+                         history);
         clickMain(280, 826);  // Weiter
         if (!waitFor(3000, [&] { return false; }) && !alive())
             return false;
     }
     key(first ? "s" : "n");
-    // The lid drops; the first row's holes stay empty until a peg comes.
+    // The lid drops; then the palette shows its pegs.
     waitFor(1500, [&] { return false; });
-    std::vector<std::array<int, 4>> candidates;
-    std::array<int, 4> p = {0, 1, 2, 3};
+    if (!waitFor(3000, [&] { return boardReady(); }))
+        return wrong("no game started", 0, history);
+    std::vector<Code> candidates;
+    Code p = {0, 1, 2, 3};
     do
         candidates.push_back(p);
     while (std::next_permutation(p.begin(), p.end()));
-    std::vector<std::array<int, 4>> played;
-    char history[256] = "";
-    ++games;
-    for (int row = 0; row < 12; ++row) {
+    struct Answer {
+        Code guess;
+        int greens;
+    };
+    std::vector<Answer> answers;
+    bool won = false;
+    for (int row = 1; row <= 12 && !won; ++row) {
         // Solving: a guess that fits every answer so far. Losing: the first guess again and
         // again, once it has been answered as wrong.
-        const std::array<int, 4> guess =
-            win || played.empty() ? candidates[std::size_t(below(int(candidates.size())))]
-                                  : played.front();
-        played.push_back(guess);
-        const int y = kHoleY + kRowStep * row;
+        const Code guess = win || answers.empty()
+                               ? candidates[std::size_t(below(int(candidates.size())))]
+                               : answers.front().guess;
+        char played[8];
+        std::snprintf(played, sizeof played, " %d%d%d%d", guess[0], guess[1], guess[2], guess[3]);
+        history += played;
+        if (!rowEmpty(row))
+            return wrong("the row is not empty before its first peg", row, history);
+        const int y = kHoleY + kRowStep * (row - 1);
         for (int col = 0; col < 4; ++col) {
             bool placed = false;
             for (int attempt = 0; attempt < 3 && !placed; ++attempt) {
@@ -277,60 +451,75 @@ bool Monkey::playGame(bool first, bool win)
                 ++events;
                 placed = waitFor(2500, [&] { return !empty(pixel(kHoleX[col], y)); });
             }
-            if (!placed) {
-                std::fprintf(stderr, "xpoke monkey: game %d row %d: peg %d did not arrive\n", games,
-                             row + 1, col + 1);
-                return false;
+            if (!placed)
+                return wrong("a peg did not arrive", row, history);
+            // The slide ends with the peg at rest in its hole.
+            int shown = -1;
+            waitFor(1000, [&] { return (shown = colourOf(pegPatch(col, row))) >= 0; });
+            if (shown != guess[col]) {
+                char what[64];
+                std::snprintf(what, sizeof what, "hole %d shows colour %d, %d was clicked", col + 1,
+                              shown, guess[col]);
+                return wrong(what, row, history);
             }
-            waitFor(80, [] { return false; });  // the slide ends
+            waitFor(80, [] { return false; });
         }
         // The answer, once it reads the same twice in a row.
-        int greens = 0, dots = 0;
+        int greens = 0, dots = 0, unknown = 0;
         for (int look = 0, before = -1; look < 12; ++look) {
             waitFor(120, [] { return false; });
-            greens = dots = 0;
+            greens = dots = unknown = 0;
             for (int X = 0; X < 2; ++X)
                 for (int Y = 0; Y < 2; ++Y) {
-                    const unsigned long px = pixel(kDotX[X], kDotY[Y] + kRowStep * row);
-                    dots += !empty(px);
-                    greens += green(px);
+                    const int d = dot(pixel(kDotX[X], kDotY[Y] + kRowStep * (row - 1)));
+                    dots += d > 0;
+                    greens += d == 1;
+                    unknown += d < 0;
                 }
-            if (dots * 10 + greens == before)
+            if (unknown == 0 && dots * 10 + greens == before)
                 break;
-            before = dots * 10 + greens;
+            before = unknown ? -1 : dots * 10 + greens;
         }
-        std::snprintf(history + std::strlen(history), sizeof history - std::strlen(history),
-                      " %d%d%d%d:%d/%d", guess[0], guess[1], guess[2], guess[3], greens, dots);
-        if (dots != 4) {
-            std::fprintf(stderr, "xpoke monkey: game %d row %d: %d dots for 4 colours\n", games,
-                         row + 1, dots);
-            return false;
-        }
-        if (greens == 4) {
-            ++wins;
-            waitFor(1200, [] { return false; });
-            return true;
-        }
-        std::erase_if(candidates, [&](const std::array<int, 4>& c) {
+        char answer[16];
+        std::snprintf(answer, sizeof answer, ":%d/%d", greens, dots);
+        history += answer;
+        if (unknown > 0)
+            return wrong("a key hole shows neither a hole nor a dot", row, history);
+        if (dots != 4)
+            return wrong("not 4 dots for 4 colours", row, history);
+        answers.push_back({guess, greens});
+        won = greens == 4;
+        std::erase_if(candidates, [&](const Code& c) {
             int g = 0;
             for (int i = 0; i < 4; ++i)
                 g += c[i] == guess[i];
             return g != greens;
         });
-        if (candidates.empty()) {
-            // Not counted as a failure (yet): seen in about 1 of 20 games of a long run and not
-            // understood; reported so that a long run shows it.
-            std::fprintf(stderr,
-                         "xpoke monkey: game %d: the answers contradict each other (guess:"
-                         "greens/dots%s)\n",
-                         games, history);
-            ++contradictions;
-            --games;
+        if (candidates.empty())
+            return wrong("the answers contradict each other", row, history);
+    }
+    // The lid opens on the code; every answer must be the one it earns against that code.
+    Code code{};
+    if (!waitFor(1500, [&] {
+            for (int col = 0; col < 4; ++col)
+                if ((code[col] = colourOf(pegPatch(col, 0))) < 0)
+                    return false;
             return true;
+        }))
+        return wrong("the code is not shown after the game", 0, history);
+    for (const Answer& a : answers) {
+        int g = 0;
+        for (int i = 0; i < 4; ++i)
+            g += a.guess[i] == code[i];
+        if (g != a.greens) {
+            char what[64];
+            std::snprintf(what, sizeof what, "the code %d%d%d%d earns other answers", code[0],
+                          code[1], code[2], code[3]);
+            return wrong(what, 0, history);
         }
     }
-    ++losses;
-    waitFor(1500, [] { return false; });
+    ++(won ? wins : losses);
+    waitFor(won ? 1200 : 1500, [] { return false; });
     return true;
 }
 
@@ -460,18 +649,14 @@ int run(Display* d, int argc, char** argv)
                 status = 4;
                 break;
             }
-            if (monkey.contradictions > 0)
-                break;  // the board is in no known state for a next game
         }
         while (status == 0 && monkey.events < events && monkey.alive() && !monkey.hung())
             monkey.randomEvent();
         if (monkey.hung())
             status = 3;
-        std::printf(
-            "events=%ld games=%d wins=%d losses=%d display_changes=%d contradictions=%d "
-            "ended=%d\n",
-            monkey.events, monkey.games, monkey.wins, monkey.losses, monkey.displayChanges,
-            monkey.contradictions, monkey.alive() ? 0 : 1);
+        std::printf("events=%ld games=%d wins=%d losses=%d display_changes=%d ended=%d\n",
+                    monkey.events, monkey.games, monkey.wins, monkey.losses, monkey.displayChanges,
+                    monkey.alive() ? 0 : 1);
         return status;
     }
     return usage();
