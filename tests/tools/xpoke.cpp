@@ -331,8 +331,14 @@ bool Monkey::inputFree()
         if (keyboard == GrabSuccess)
             XUngrabKeyboard(d_, CurrentTime);
         XSync(d_, False);
-        if (pointer == GrabSuccess && keyboard == GrabSuccess)
+        if (pointer == GrabSuccess && keyboard == GrabSuccess) {
+            if (attempt > 0)
+                std::fprintf(stderr,
+                             "xpoke monkey: closed what held the pointer and the keyboard "
+                             "(a menu of the window manager?) with %d Esc\n",
+                             attempt);
             return true;
+        }
         if (keyboard == GrabSuccess)
             return false;  // Esc would reach the program and close it
         key("Escape");
