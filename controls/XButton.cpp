@@ -53,7 +53,7 @@ int tableIndex(TXShading s)
 
 TXButton::TXButton(QWidget* parent) : QPushButton(parent)
 {
-    // Enter is handled by the window-wide rule of XButtonKeys.cpp, never by QDialog's.
+    // Enter is handled by the window-wide rule of XButtonInput.cpp, never by QDialog's.
     setAutoDefault(false);
     setFontColor(Qt::black);
     setMinimumSize(10, 10);

@@ -142,4 +142,28 @@ void Game::weiss()
     }
 }
 
+Placed Game::place(int colour)
+{
+    Placed placed;
+    ++erlaubt[colour];
+    placed.usedUp = usedUp(colour);
+    gitter[zeile][spalte] = colour;
+    if (spalte < kColumns - 1) {
+        ++spalte;
+        return placed;
+    }
+    placed.rowComplete = true;
+    spalte = 0;
+    schwarz();
+    weiss();
+    ++zeile;
+    erlaubt.fill(0);
+    // A row equal to the code wins even when it is the last one; the loss test comes second.
+    if (vergl())
+        placed.outcome = Placed::Outcome::Won;
+    else if (lost())
+        placed.outcome = Placed::Outcome::Lost;
+    return placed;
+}
+
 }  // namespace quorvex

@@ -14,6 +14,15 @@ inline constexpr int kColourCount = 8;
 inline constexpr int kColumns = 4;
 inline constexpr int kRows = 13;  // row 0 holds the code, rows 1..12 the guesses
 
+// What one placed peg means for the window: whether its palette peg goes (its colour may
+// not be placed again in this row), whether it completed a row, and how the game stands.
+struct Placed {
+    enum class Outcome { Playing, Won, Lost };
+    bool usedUp = false;
+    bool rowComplete = false;
+    Outcome outcome = Outcome::Playing;
+};
+
 // The whole state of a game and its rules. Settings change only while no game runs.
 class Game {
 public:
@@ -68,6 +77,12 @@ public:
     bool vergl() const;
     // Row zeile - ab, column i equals the code's column i.
     bool gleich(int i, int ab) const;
+
+    // One peg of `colour` placed in row zeile, column spalte: counts it, stores it and moves
+    // on to the next column. The fourth completes the row: it is scored (dots painted),
+    // zeile advances, the counts clear, and the row that equals the code wins; otherwise
+    // the last row played loses. Call only while a row is open (zeile <= letzte).
+    Placed place(int colour);
 
     // The placed colour's peg may not be placed again in this row.
     bool usedUp(int colour) const { return !doppelt || erlaubt[colour] > 1; }

@@ -2,14 +2,13 @@
 # Configures (once) and builds into build/; a second run rebuilds only what changed.
 # With --sanitize it builds the sanitizer build in build-asan/ instead: clang with
 # AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets.
+# The configurations are the "default" and "sanitize" presets of CMakePresets.json, which
+# IDEs read too.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+preset=default dir=build
 if [ "${1:-}" = --sanitize ]; then
-  [ -f "$top/build-asan/build.ninja" ] ||
-    CC=clang CXX=clang++ cmake -S "$top" -B "$top/build-asan" -G Ninja \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEX_SANITIZE=ON
-  cmake --build "$top/build-asan" -j "$(nproc)"
-  exit 0
+  preset=sanitize dir=build-asan
 fi
-[ -f "$top/build/build.ninja" ] || cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$top/build" -j "$(nproc)"
+[ -f "$top/$dir/build.ninja" ] || (cd "$top" && cmake --preset "$preset")
+cmake --build "$top/$dir" -j "$(nproc)"

@@ -10,8 +10,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
 "$top/scripts/build.sh"
 "$top/scripts/build.sh" --sanitize
+cd "$top"
 status=0
-(cd "$top/build" && ctest --output-on-failure -j "$(nproc)" -LE '^monkey$' "$@") || status=1
+ctest --preset default -j "$(nproc)" -LE '^monkey$' "$@" || status=1
 echo "test: the same tests in the sanitizer build"
-(cd "$top/build-asan" && ctest --output-on-failure -j "$(nproc)" "$@") || status=1
+ctest --preset sanitize -j "$(nproc)" "$@" || status=1
 exit $status

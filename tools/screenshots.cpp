@@ -3,7 +3,8 @@
 // the settings screen, a game in play, won and lost side by side.
 // Usage: quorvex_screenshots [--factor F] [FOLDER]   (default: screenshots/ in the current
 // folder). At factor F the window is drawn as on a screen with F device pixels per pixel; the
-// files then carry "-F" in their names ("sheet-1.25x.png").
+// files then carry "-F" in their names ("sheet-1.25x.png"). The codes come from a fixed
+// seed, so two runs of the same program write the same pictures.
 
 #include <QApplication>
 #include <QDir>
@@ -22,6 +23,20 @@
 #include "ui/TForm1.h"
 #include "ui/TForm2.h"
 #include "ui/TForm3.h"
+
+namespace {
+
+// The same codes on every run.
+class FixedRandom final : public quorvex::RandomSource {
+public:
+    void reseed() override {}
+    int below(int bound) override { return std::uniform_int_distribution<int>(0, bound - 1)(e_); }
+
+private:
+    std::mt19937_64 e_{20261222};
+};
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
@@ -55,6 +70,8 @@ int main(int argc, char* argv[])
     quorvex::SilentSound silence;
     createForms(&silence);
     TForm1* form1 = Form1;
+    FixedRandom fixed;
+    form1->game.setRandom(&fixed);
     form1->show();
     QTest::qWait(400);
 

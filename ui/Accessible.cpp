@@ -363,9 +363,9 @@ std::vector<Line> linesOf(const TForm1& f)
 {
     std::vector<Line> lines;
     const Game& g = f.game;
-    const bool won = !f.lauf && !f.smil->isHidden();
-    const bool lostOrAborted = !f.lauf && !f.no->isHidden();
-    if (!f.lauf && !won && !lostOrAborted)
+    const bool won = !f.flow.lauf() && !f.smil->isHidden();
+    const bool lostOrAborted = !f.flow.lauf() && !f.no->isHidden();
+    if (!f.flow.lauf() && !won && !lostOrAborted)
         return lines;  // no game on the board
     for (int r = 1; r < g.zeile && r <= g.letzte; ++r) {
         const Game::Dots d = g.dots(r);
@@ -375,7 +375,7 @@ std::vector<Line> linesOf(const TForm1& f)
                                 .arg(d.green)
                                 .arg(d.yellow)});
     }
-    if (f.lauf && g.spalte > 0 && g.zeile <= g.letzte)
+    if (f.flow.lauf() && g.spalte > 0 && g.zeile <= g.letzte)
         lines.push_back({g.zeile, QStringLiteral("Reihe %1: %2")
                                       .arg(g.zeile)
                                       .arg(colourList(g.gitter[g.zeile], g.spalte))});
@@ -432,10 +432,10 @@ public:
             return {};
         const int row = std::clamp(slot, 0, kRows - 1);
         const QPoint top(0, f->hig->y());  // the board starts below the title strip
-        QRect area(f->st[0][row] + top, f->st[3][row] + top + QPoint(26, 24));
+        QRect area(f->board.st[0][row] + top, f->board.st[3][row] + top + QPoint(26, 24));
         if (row >= 1)
-            area |=
-                QRect(f->karr[row - 1][0][0] + top, f->karr[row - 1][1][1] + top + QPoint(19, 18));
+            area |= QRect(f->board.karr[row - 1][0][0] + top,
+                          f->board.karr[row - 1][1][1] + top + QPoint(19, 18));
         return QRect(f->mapToGlobal(area.topLeft()), area.size());
     }
 

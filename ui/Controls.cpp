@@ -216,18 +216,12 @@ void TPanel::setCaption(const QString& caption)
     update();
 }
 
-void TPanel::setCaptionColour(const QColor& colour)
-{
-    captionColour_ = colour;
-    update();
-}
-
 void TPanel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     fitPainter(p, this);
     p.fillRect(rect(), colour_);
-    p.setPen(captionColour_);
+    p.setPen(Qt::white);  // the caption is always white
     p.setFont(font());
     p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption_);
 }

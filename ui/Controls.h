@@ -115,10 +115,8 @@ public:
     TPanel(QWidget* parent, const QString& name);
 
     void setColour(const QColor& colour);
-    QColor colour() const { return colour_; }
     void setCaption(const QString& caption);
     QString caption() const { return caption_; }
-    void setCaptionColour(const QColor& colour);
 
 signals:
     void mouseDown(Qt::MouseButton button);
@@ -133,6 +131,5 @@ protected:
 
 private:
     QColor colour_;
-    QColor captionColour_ = Qt::white;
     QString caption_;
 };

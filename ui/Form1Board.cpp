@@ -6,6 +6,7 @@
 #include "controls/XButton.h"
 #include "platform/Resources.h"
 #include "ui/Controls.h"
+#include "ui/Design.h"
 #include "ui/TForm1.h"
 
 using namespace quorvex;
@@ -34,8 +35,6 @@ void ellipse(QPainter& p, int x1, int y1, int x2, int y2)
 void TForm1::drawOnBoard(int x, int y, const QImage& picture, const QImage& detail,
                          bool transparent, QRgb key)
 {
-    if (picture.isNull())
-        return;
     const QRect area(QPoint(x, y), picture.size());
     hig->paint([&](QPainter& p, bool detailed) {
         if (!detailed) {
@@ -53,47 +52,38 @@ void TForm1::drawWork(int x, int y)
     drawOnBoard(x, y, bm.image, bm.detail, bm.transparent, res::autoKey(bm.image));
 }
 
+// The three tables are built while the work bitmap holds the hole picture "gr".
 void TForm1::gitterg()
 {
-    const int W = bm.image.width();
-    const int H = bm.image.height();
-    for (int col = 0; col < 4; ++col)
-        for (int r = 0; r <= game.letzte; ++r)
-            st[col][r] = QPoint((W + 15) * col + 90, H + 74 + (h + 30) * r);
+    board.gitterg(bm.image.width(), h, game.letzte);
 }
 
 void TForm1::gitterk()
 {
-    const int W = bm.image.width();
-    for (int r = 0; r < 12; ++r)
-        for (int X = 0; X < 2; ++X)
-            for (int Y = 0; Y < 2; ++Y)
-                karr[r][X][Y] = QPoint(3 * (W + 15) + 140 + 20 * X, 146 + (h + 30) * r + 20 * Y);
+    board.gitterk(bm.image.width(), h);
 }
 
 void TForm1::posi()
 {
-    const int places[kColourCount] = {0, 1, game.acht == 4 ? 5 : 2, 4, 5, 6, 3, 7};
+    const auto at = board.posi(game.acht);
     const auto all = pegs();
-    for (int colour = 0; colour < kColourCount; ++colour) {
-        const QPoint place = parr[places[colour]];
-        all[colour]->move(place.x() + agw, place.y() - 10);
-    }
+    for (int colour = 0; colour < kColourCount; ++colour)
+        all[colour]->move(at[colour]);
 }
 
 void TForm1::kreise()
 {
-    const QImage& lid = deckel->picture();
-    const QColor rim = lid.isNull() ? QColor(Qt::black) : QColor(lid.pixel(50, 0));
+    // The rings have the colour of the lid's top edge.
+    const QColor rim(deckel->picture().pixel(50, 0));
     hig->paint([&](QPainter& p, bool detailed) {
         if (detailed)
             p.translate(0.5, 0.5);  // a 1-pixel line on the pixels the 1x line takes
         p.setPen(QPen(rim, 1));
         p.setBrush(QColor(c));
-        const int x0 = parr[0].x();
+        const int x0 = board.parr[0].x();
         for (int X = 0; X < game.acht / 2; ++X) {
-            for (const int y : {parr[0].y(), parr[4].y()}) {
-                const int left = x0 + agw + 33 * X;
+            for (const int y : {board.parr[0].y(), board.parr[4].y()}) {
+                const int left = x0 + board.agw + 33 * X;
                 ellipse(p, left, y - 49, left + h - 3, y + h - 52);
             }
         }
@@ -111,27 +101,8 @@ void TForm1::teil2()
     bm.load(QStringLiteral("gr"));
     const int W = bm.image.width();
     XButton1->move(XButton1->x(), Panel1->height() + 59);
-    li = XButton1->x();
     XButton2->move(XButton2->x(), XButton1->y() + XButton1->height() + 20);
-
-    for (int k = 0; k < 4; ++k)
-        parr[k] = QPoint(li + 10 + 33 * k, 319);
-    for (int k = 4; k < 8; ++k)
-        parr[k] = QPoint(li + 10 + 33 * (k - 4), 352);
-    switch (game.acht) {
-        case 8:
-            agw = -15;
-            ag = 0;
-            break;
-        case 4:
-            agw = 17;
-            ag = 3;
-            break;
-        default:
-            agw = 0;
-            ag = 1;
-            break;
-    }
+    board.palette(XButton1->x(), game.acht);
     posi();
 
     hig->paint([&](QPainter& p, bool detailed) {
@@ -141,19 +112,19 @@ void TForm1::teil2()
         if (detailed)
             p.translate(0.5, 0.5);
         p.setPen(QPen(Qt::black, 1));
-        roundRect(p, li + agw, 259, li + agw + 18 * game.acht + ag, 339, 30, 30);
+        roundRect(p, board.li + board.agw, 259, board.li + board.agw + 18 * game.acht + board.ag,
+                  339, 30, 30);
     });
     hig->changed();
 
     Label5->move(XButton1->x() - 20, 276);
     kreise();
-    dcklo = Panel1->height() - deckel->height();
-    dcklu = 122;
+    board.lid(Panel1->height(), deckel->height());
     gitterg();
     gitterk();
     leerg();
     leerk();
-    deckel->move(80, dcklo);
+    deckel->move(80, board.dcklo);
     smil->move(267, 129);
     no->setGeometry(smil->geometry());
     frage->setGeometry(smil->geometry());
@@ -175,11 +146,11 @@ void TForm1::leerg()
 
     bm.load(QStringLiteral("gr"));
     bm.transparent = false;
-    for (int col = 0; col < 4; ++col)
+    for (int col = 0; col < kColumns; ++col)
         for (int r = 0; r <= game.letzte; ++r)
-            drawWork(st[col][r].x(), st[col][r].y());
+            drawWork(board.st[col][r].x(), board.st[col][r].y());
 
-    pfeil->move(pfeil->x(), st[0][1].y() + 40);
+    pfeil->move(pfeil->x(), board.st[0][1].y() + 40);
     pfeil2->move(pfeil2->x(), pfeil->y());
 
     game.newBoard();
@@ -187,12 +158,12 @@ void TForm1::leerg()
     makeziel();
 
     // Erase the light-red rings a lost game leaves around the last row.
-    const QPoint last = st[0][game.letzte];
+    const QPoint last = board.st[0][game.letzte];
     hig->paint([&](QPainter& p, bool detailed) {
         p.setBrush(Qt::NoBrush);
         // The detailed ring is a little wider, so no antialiased fringe of the red stays.
         p.setPen(QPen(QColor(c), detailed ? 2.6 : 2));
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < kColumns; ++i)
             ellipse(p, last.x() - 1 + 42 * i, last.y() - 3, last.x() + 29 + 42 * i, last.y() + 27);
     });
     hig->changed();
@@ -204,15 +175,12 @@ void TForm1::leerk()
     for (int r = 0; r < game.letzte; ++r)
         for (int X = 0; X < 2; ++X)
             for (int Y = 0; Y < 2; ++Y)
-                drawWork(karr[r][X][Y].x(), karr[r][X][Y].y());
+                drawWork(board.karr[r][X][Y].x(), board.karr[r][X][Y].y());
 }
 
 void TForm1::makeziel()
 {
-    if (game.zeile > game.letzte)
-        return;
-    const QPoint hole = st[game.spalte][game.zeile];
-    ziel = QPoint(hole.x() + 3, hole.y() + 40);
+    board.makeziel(game.zeile, game.spalte, game.letzte);
 }
 
 void TForm1::leuchtv(bool b)
@@ -225,8 +193,8 @@ void TForm1::wo()
 {
     const int w = game.zeile - 1;
     TImage* rings[] = {leucht1, leucht2, leucht3, leucht4};
-    for (int k = 0; k < 4; ++k)
-        rings[k]->move(st[0][w].x() - 6 + 42 * k, st[0][w].y() + 34);
+    for (int k = 0; k < kColumns; ++k)
+        rings[k]->move(board.st[0][w].x() - 6 + 42 * k, board.st[0][w].y() + 34);
     leuchtv(true);
     herz->show();
     gewonnen->setVisible(!herz->isHidden());
@@ -236,8 +204,8 @@ void TForm1::wo()
 void TForm1::paintCodePeg(int column, int colour)
 {
     const TImage* peg = pegs()[colour];
-    drawOnBoard(st[column][0].x() + 3, st[column][0].y() + 1, peg->picture(), peg->detail(), true,
-                peg->keyColor());
+    drawOnBoard(board.st[column][0].x() + 3, board.st[column][0].y() + 1, peg->picture(),
+                peg->detail(), true, peg->keyColor());
     codeDrawn = true;
 }
 
@@ -249,17 +217,17 @@ void TForm1::prepareDots(Dot dot)
 
 void TForm1::paintDot(int row, int splt, int ys)
 {
-    const QPoint slot = karr[row - 1][splt][0];
+    const QPoint slot = board.karr[row - 1][splt][0];
     drawWork(slot.x() + 2, slot.y() + 1 + ys);
 }
 
 void TForm1::markWrongPegs()
 {
-    const QPoint last = st[0][game.letzte];
+    const QPoint last = board.st[0][game.letzte];
     hig->paint([&](QPainter& p, bool) {
-        p.setPen(QPen(QColor(255, 128, 128), 2));
+        p.setPen(QPen(design::kLightRed, 2));
         p.setBrush(Qt::NoBrush);
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < kColumns; ++i)
             if (!game.gleich(i, 1))
                 ellipse(p, last.x() - 1 + 42 * i, last.y() - 3, last.x() + 29 + 42 * i,
                         last.y() + 27);

@@ -7,11 +7,11 @@
 #include "platform/Sound.h"
 #include "ui/Accessible.h"
 #include "ui/Controls.h"
+#include "ui/Design.h"
 #include "ui/Forms.h"
 #include "ui/Screen.h"
 #include "ui/TForm1.h"
 #include "ui/TForm3.h"
-#include "ui/Wait.h"
 
 void TForm1::sound(const QString* was, int wie)
 {
@@ -34,29 +34,29 @@ void TForm1::anzeige()
 void TForm1::tonup()
 {
     game.ton = !game.ton;
-    sound(QStringLiteral("tst"), 1);
+    sound(QStringLiteral("tst"), kReturns);
     anzeige();
 }
 
 void TForm1::minimi()
 {
-    sound(QStringLiteral("tst"), 0);
+    sound(QStringLiteral("tst"), kWaits);
     showMinimized();
 }
 
 void TForm1::myActivate()
 {
-    Panel1->setColour(QColor(128, 0, 0));
+    Panel1->setColour(quorvex::design::kMaroon);
 }
 
 void TForm1::mydeActivate()
 {
-    Panel1->setColour(QColor(128, 128, 128));
+    Panel1->setColour(quorvex::design::kGrey);
 }
 
 void TForm1::myRestore()
 {
-    sound(QStringLiteral("tst"), 1);
+    sound(QStringLiteral("tst"), kReturns);
 }
 
 namespace {
@@ -64,19 +64,14 @@ namespace {
 // The start of a drag of `tco` (the main window): where the pointer holds it.
 void festlegen(TForm1* tco)
 {
-    const QPoint p = QCursor::pos();
-    tco->diffw = p.x() - tco->x();
-    tco->diffs = p.y() - tco->y();
-    tco->isdown = true;
+    tco->drag.festlegen(QCursor::pos(), tco->pos());
 }
 
 // One step of the drag: the window follows the pointer, its size unchanged.
 void verschieben(TForm1* tco)
 {
-    if (!tco->isdown)
-        return;
-    const QPoint p = QCursor::pos();
-    tco->move(p.x() - tco->diffw, p.y() - tco->diffs);
+    if (tco->drag.isdown)
+        tco->move(tco->drag.verschieben(QCursor::pos()));
 }
 
 }  // namespace
@@ -108,33 +103,33 @@ void TForm1::Panel1MouseMove()
 
 void TForm1::Panel1MouseUp()
 {
-    isdown = false;
+    drag.release();
 }
 
 void TForm1::ausMouseDown(TImage* img)
 {
-    if (!Unit3::schon)
+    if (!Form3->closeUnderWay())
         img->move(img->x() + 1, img->y() + 1);
 }
 
 void TForm1::lautMouseUp()
 {
-    if (!Unit3::schon)
+    if (!Form3->closeUnderWay())
         laut->move(laut->x() - 1, laut->y() - 1);
     tonup();
-    quorvex::wait::processPending();
+    GameFlow::processPending();
     QThread::msleep(225);
 }
 
 void TForm1::ausMouseUp(TImage* img)
 {
-    if (Unit3::schon)
+    if (Form3->closeUnderWay())
         return;
-    Unit3::doch = img == aus && !(Form3 && Form3->isVisible());
+    Form3->releasedOnStrip(img == aus);
     img->move(img->x() - 1, img->y() - 1);
-    quorvex::wait::processPending();
+    GameFlow::processPending();
     if (img == aus) {
-        Unit3::schon = true;
+        Form3->closeStarts();
         requestClose();
     } else {
         minimi();

@@ -18,7 +18,6 @@
 #include "ui/TForm1.h"
 #include "ui/TForm2.h"
 #include "ui/TForm3.h"
-#include "ui/Wait.h"
 
 using namespace quorvex;
 
@@ -49,7 +48,7 @@ void TForm1::closeEvent(QCloseEvent* event)
     }
     FormClose();
     event->accept();
-    wait::setQuitting();
+    flow.quit();
     QCoreApplication::quit();
 }
 
@@ -91,18 +90,17 @@ void TForm1::FormClose()
     if (eingeleitet)
         return;
     eingeleitet = true;
-    sound(QStringLiteral("beg"), 1);
+    sound(QStringLiteral("beg"), kReturns);
     QThread::msleep(200);
-    Timer1.setOnTimer([this] { rausTimer(); });
-    Timer1.setInterval(10);
-    wait::whileTrue([this] { return Timer1.interval() > 0; });
+    flow.run(GameFlow::Phase::SlideOut, 10);
+    flow.waitWhile(GameFlow::Phase::SlideOut);
 }
 
 void TForm1::rausTimer()
 {
     move(x() - 40, y());
     if (x() + width() <= 0)
-        Timer1.setInterval(0);
+        flow.stop();
 }
 
 void TForm1::FormDestroy()
@@ -116,11 +114,11 @@ void TForm1::FormDestroy()
 
 void TForm1::endNow()
 {
-    if (wait::quitting())
-        return;  // the program is already leaving (Qt takes down the closed window)
+    if (flow.quitting())
+        return;   // the program is already leaving (Qt takes down the closed window)
     speichern();  // the windows may never go the usual way
     eingeleitet = true;
-    wait::setQuitting();
+    flow.quit();
     QCoreApplication::exit(0);
 }
 

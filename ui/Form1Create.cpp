@@ -16,26 +16,17 @@
 #include "platform/WindowShape.h"
 #include "ui/Captions.h"
 #include "ui/Controls.h"
+#include "ui/Design.h"
 #include "ui/Forms.h"
 #include "ui/Screen.h"
 #include "ui/TForm1.h"
 #include "ui/TForm3.h"
-#include "ui/Wait.h"
 
 using namespace quorvex;
 using screen::arial;
 using screen::arialNarrow;
 
-TForm1* Form1 = nullptr;
-
-namespace {
-
-const QColor kDarkRed(64, 0, 0);
-const QColor kMaroon(128, 0, 0);
-const QColor kNavy(0, 0, 128);
-const QColor kOlive(113, 89, 9);
-
-}  // namespace
+using namespace design;
 
 void WorkBitmap::load(const QString& name)
 {
@@ -47,14 +38,13 @@ void WorkBitmap::load(const QString& name)
 QSize TForm1::windowSize()
 {
     const int hole = res::bitmap(u"gr").height();
-    return QSize(565, (hole + 30) * 14 + 51 + 40 + 39);
+    return QSize(565, (hole + 30) * 14 + 51 + 40 + kStripHeight);
 }
 
 TForm1::TForm1(SoundPlayer* player, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint),
       player_(player)
 {
-    Form1 = this;
     game.setPainter(this);
     buildDesign();
     FormCreate();
@@ -63,8 +53,6 @@ TForm1::TForm1(SoundPlayer* player, QWidget* parent)
 TForm1::~TForm1()
 {
     FormDestroy();
-    if (Form1 == this)
-        Form1 = nullptr;
 }
 
 std::array<TImage*, kColourCount> TForm1::pegs() const
@@ -77,7 +65,7 @@ void TForm1::buildDesign()
 {
     setObjectName(QStringLiteral("Form1"));
     resize(676, 890);
-    screen::setWindowColour(this, QColor(187, 103, 11));
+    screen::setWindowColour(this, kWindowGround);
     setFont(arial(19));
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Hints show also while the abort question is the active window.
@@ -100,7 +88,6 @@ void TForm1::buildDesign()
         screen::useCursor(l, screen::crPointer);
         return l;
     };
-    const QColor buttonGround(222, 198, 27);
 
     // The board canvas is the lowest of the pictures; the rest follow in design order.
     hig = picture("hig", nullptr, false);
@@ -141,13 +128,13 @@ void TForm1::buildDesign()
     Label4->move(181, 770);
 
     XButton3 = designedButton(this, "XButton3", QStringLiteral("&Weiter"), QRect(451, 491, 116, 36),
-                              xbtnBrown, buttonGround, arial(19), kDarkRed);
+                              xbtnBrown, kButtonGround, arial(19), kDarkRed);
     XButton1 = designedButton(this, "XButton1", QStringLiteral("&Start"), QRect(0, 0, 113, 29),
-                              xbtnBlue, buttonGround, arialNarrow(19), kNavy);
+                              xbtnBlue, kButtonGround, arialNarrow(19), kNavy);
     XButton1->setDefault(true);
     XButton2 =
         designedButton(this, "XButton2", QStringLiteral("&Einstellungen"), QRect(0, 0, 113, 29),
-                       xbtnPurple, buttonGround, arialNarrow(19), QColor(108, 0, 108));
+                       xbtnPurple, kButtonGround, arialNarrow(19), kPurple);
 
     deckel = picture("deckel", nullptr, true);
     const char* pegNames[] = {"rot", "aqua", "blau", "gelb", "gruen", "lila", "grau", "braun"};
@@ -160,8 +147,7 @@ void TForm1::buildDesign()
     Label5 = label("Label5", QStringLiteral("Spielsteine anklicken"), arial(17), kOlive);
     pfeil = picture("pfeil", nullptr, true);
     pfeil2 = picture("pfeil2", nullptr, true);
-    Label7 = label("Label7", QStringLiteral("doppelte Farbe ist erlaubt"), arial(19),
-                   QColor(179, 128, 70));
+    Label7 = label("Label7", QStringLiteral("doppelte Farbe ist erlaubt"), arial(19), kTan);
     smil = picture("smil", nullptr, true);
     no = picture("no", nullptr, true);
     frage = picture("frage", nullptr, true);
@@ -177,12 +163,12 @@ void TForm1::buildDesign()
     leucht2 = picture("leucht2", nullptr, true);
     leucht3 = picture("leucht3", nullptr, true);
     leucht4 = picture("leucht4", nullptr, true);
-    Label1 = label("Label1", QString(), arial(13), QColor(181, 118, 102));
+    Label1 = label("Label1", QString(), arial(13), kRose);
     Label1->setWrapped(85);
 
     // The title strip and its pictures.
     Panel1 = new TPanel(this, QStringLiteral("Panel1"));
-    Panel1->setGeometry(0, 0, width(), 39);
+    Panel1->setGeometry(0, 0, width(), kStripHeight);
     Panel1->setColour(kMaroon);
     Panel1->setFont(arial(16, true));
     screen::useCursor(Panel1, screen::crPointer);
@@ -216,8 +202,8 @@ void TForm1::buildDesign()
     setTabOrder(XButton1, XButton2);
     setTabOrder(XButton2, XButton3);
 
-    Timer1.setOnTimer([this] { Timer1Timer(); });
-    Timer1.setInterval(10);
+    Timer1.setOnTimer([this] { tick(); });
+    flow.run(GameFlow::Phase::SlideIn, 10);
 }
 
 void TForm1::FormCreate()
@@ -255,7 +241,7 @@ void TForm1::FormCreate()
 
     bm.load(QStringLiteral("gr"));
     h = bm.image.height();
-    c = bm.image.isNull() ? 0 : bm.image.pixel(0, 0);
+    c = bm.image.pixel(0, 0);
 
     unten = (h + 30) * 14 + 51;
     resize(width(), unten + 40 + Panel1->height());
@@ -306,7 +292,17 @@ void TForm1::FormCreate()
     fpo = centred(screenArea.width(), width(), workArea.x(), workArea.width());
     llp = x();
     watchDisplay();
-    sound(QStringLiteral("beg"), 1);
+    sound(QStringLiteral("beg"), kReturns);
+}
+
+void TForm1::tick()
+{
+    switch (flow.phase()) {
+        case GameFlow::Phase::SlideIn: Timer1Timer(); break;
+        case GameFlow::Phase::LidDrop: myTimer(); break;
+        case GameFlow::Phase::SlideOut: rausTimer(); break;
+        case GameFlow::Phase::Idle: break;
+    }
 }
 
 void TForm1::Timer1Timer()
@@ -314,9 +310,7 @@ void TForm1::Timer1Timer()
     llp += 40;
     if (llp >= fpo) {
         llp = fpo;
-        Timer1.setInterval(0);
-        Timer1.setOnTimer([this] { myTimer(); });
-        slidingIn_ = false;
+        flow.stop();
     }
     move(llp, y());
 }
@@ -327,7 +321,7 @@ void TForm1::showEvent(QShowEvent* event)
     shape::roundCorners(windowHandle(), 35);
     // The timer runs from creation, but its ticks only count once the window is up: the
     // slide-in starts from the first place the window is really shown at.
-    if (slidingIn_ && Timer1.interval() > 0)
+    if (flow.phase() == GameFlow::Phase::SlideIn && Timer1.interval() > 0)
         Timer1.setInterval(Timer1.interval());
 }
 
@@ -370,8 +364,6 @@ void TForm1::makehig(TImage* Img, const QString& s)
 {
     bm.transparent = false;
     bm.load(s);
-    if (bm.image.isNull())
-        return;
     Img->paint([&](QPainter& p, bool detailed) {
         // The detailed tile carries its device pixel ratio, so it tiles at the same size.
         p.fillRect(QRect(0, 0, Img->width(), Img->height()),

@@ -18,19 +18,18 @@
 #include "controls/XButton.h"
 #include "ui/Accessible.h"
 #include "ui/Controls.h"
+#include "ui/Design.h"
 #include "ui/Forms.h"
 #include "ui/Screen.h"
 #include "ui/Slide.h"
 #include "ui/TForm1.h"
 #include "ui/TForm3.h"
-#include "ui/Wait.h"
 
 using namespace quorvex;
 
-namespace {
-const QColor kNavy(0, 0, 128);
-const QColor kMaroon(128, 0, 0);
-}  // namespace
+using design::kMaroon;
+using design::kNavy;
+using design::kStripHeight;
 
 void TForm1::hookFlow()
 {
@@ -40,11 +39,6 @@ void TForm1::hookFlow()
     connect(XButton2, &QPushButton::clicked, this, [this] { XButton2Click(); });
     connect(XButton3, &QPushButton::clicked, this, [this] { XButton3Click(); });
     qApp->installEventFilter(this);
-}
-
-bool TForm1::stale(int gameNumber) const
-{
-    return wait::quitting() || gameNumber != gameNumber_ || !lauf;
 }
 
 void TForm1::x1()
@@ -66,10 +60,7 @@ void TForm1::kursor()
 // Stops a lid drop that belongs to a game that has just ended.
 void TForm1::endLidDrop()
 {
-    if (lidDropping_) {
-        Timer1.setInterval(0);
-        lidDropping_ = false;
-    }
+    flow.stop(GameFlow::Phase::LidDrop);
 }
 
 void TForm1::XButton1Click()
@@ -77,16 +68,11 @@ void TForm1::XButton1Click()
     schluss->hide();
     schlussf->hide();
     if (!beiende)
-        sound(QStringLiteral("tst"), 0);
-    if (lauf) {
+        sound(QStringLiteral("tst"), kWaits);
+    if (flow.lauf()) {
         if (abbruch() && !beiende) {
-            x1();
-            lauf = false;
-            ++gameNumber_;
             endLidDrop();
-            deckel->move(deckel->x(), dcklo);
-            no->show();
-            visi(false);
+            gameOver(no);
             lbl5(false);
             XButton1->setEnabled(true);
             XButton2->setEnabled(true);
@@ -102,19 +88,17 @@ void TForm1::XButton1Click()
         w->hide();
     XButton1->setEnabled(false);
     XButton2->setEnabled(false);
-    lauf = true;
-    const int thisGame = ++gameNumber_;
-    wait::processPending();
-    if (stale(thisGame))
+    const int thisGame = flow.gameStarts();
+    GameFlow::processPending();
+    if (flow.stale(thisGame))
         return;
-    QThread::msleep(slp);
-    slp = 222;
+    QThread::msleep(flow.slp());
+    flow.paused();
     // The lid drop shares the window's timer with the slide-in; let that finish first.
-    wait::whileTrue([this] { return slidingIn_; });
-    lidDropping_ = true;
-    Timer1.setInterval(12);
-    wait::whileTrue([this] { return Timer1.interval() > 0; });
-    if (stale(thisGame))
+    flow.waitWhile(GameFlow::Phase::SlideIn);
+    flow.run(GameFlow::Phase::LidDrop, 12);
+    flow.waitWhile(GameFlow::Phase::LidDrop);
+    if (flow.stale(thisGame))
         return;
     frage->hide();
     XButton1->setshd(xbtnRed);
@@ -127,15 +111,14 @@ void TForm1::XButton1Click()
 void TForm1::myTimer()
 {
     deckel->move(deckel->x(), deckel->y() + 4);
-    if (deckel->y() < dcklu)
+    if (deckel->y() < board.dcklu)
         return;
-    const int thisGame = gameNumber_;
-    Timer1.setInterval(0);
-    lidDropping_ = false;
-    wait::processPending();
-    if (stale(thisGame))
+    const int thisGame = flow.game();
+    flow.stop();
+    GameFlow::processPending();
+    if (flow.stale(thisGame))
         return;
-    sound(QStringLiteral("no"), 1);
+    sound(QStringLiteral("no"), kReturns);
     // Under an open question the game buttons stay off; they come back when it closes.
     if (!(Form3 && Form3->isVisible())) {
         XButton1->setEnabled(true);
@@ -152,13 +135,12 @@ void TForm1::XButton2Click()
     schluss->hide();
     schlussf->hide();
     if (!beiende)
-        sound(QStringLiteral("tst"), 0);
+        sound(QStringLiteral("tst"), kWaits);
     if (!abbruch() || beiende)
         return;
     Label7->hide();
-    slp = 1;
-    lauf = false;
-    ++gameNumber_;
+    flow.settingsOpened();
+    flow.gameEnds();
     endLidDrop();
     visi(false);
     deckel->hide();
@@ -180,8 +162,8 @@ void TForm1::XButton2Click()
 
 void TForm1::XButton3Click()
 {
-    Unit3::doch = false;
-    sound(QStringLiteral("tst"), 0);
+    Form3->settingsLeft();
+    sound(QStringLiteral("tst"), kWaits);
     XButton1->setText(QStringLiteral("&Start"));
     teil2();
     XButton3->hide();
@@ -191,17 +173,17 @@ void TForm1::XButton3Click()
 
 void TForm1::myMouseUp(TImage* peg)
 {
-    if (akt || game.zeile == 13 || (Form3 && Form3->isVisible()) || !lauf || lidDropping_)
+    if (flow.akt() || game.zeile == kRows || (Form3 && Form3->isVisible()) || !flow.lauf() ||
+        flow.phase() == GameFlow::Phase::LidDrop)
         return;
-    sound(QStringLiteral("stn"), 1);
+    sound(QStringLiteral("stn"), kReturns);
     merk = peg->pos();
-    rutsch(peg, ziel);
+    rutsch(peg, board.ziel);
 }
 
-void TForm1::rutsch(TImage* Sender, QPoint wohin)
+bool TForm1::slide(TImage* Sender, QPoint wohin)
 {
-    akt = true;
-    const int thisGame = gameNumber_;
+    const int thisGame = flow.game();
     const float stepw = slide::stepFor(wohin.x() - Sender->x());
     const float steps = slide::stepFor(wohin.y() - Sender->y());
     // One horizontal step toward the left edge wt, one vertical step toward the top edge wt.
@@ -215,63 +197,65 @@ void TForm1::rutsch(TImage* Sender, QPoint wohin)
         Sender->show();
         seitel(Sender, wohin.x());
         seiteo(Sender, wohin.y());
-        wait::forMs(25);
-        if (stale(thisGame)) {
-            // The game ended while the peg was on its way: put it back, score nothing.
-            Sender->move(merk);
-            akt = false;
-            return;
-        }
+        flow.waitMs(25);
+        if (flow.stale(thisGame))
+            return false;
     } while (Sender->pos() != wohin);
+    return true;
+}
 
-    drawOnBoard(ziel.x(), ziel.y() - 39, Sender->picture(), Sender->detail(), true,
-                Sender->keyColor());
+void TForm1::gameOver(TImage* face)
+{
+    x1();
+    flow.gameEnds();
+    deckel->move(deckel->x(), board.dcklo);
+    face->show();
+    visi(false);
+}
+
+void TForm1::rutsch(TImage* Sender, QPoint wohin)
+{
+    flow.slideStarts();
+    if (!slide(Sender, wohin)) {
+        // The game ended while the peg was on its way: put it back, score nothing.
+        Sender->move(merk);
+        flow.slideEnds();
+        return;
+    }
+    drawOnBoard(board.ziel.x(), board.ziel.y() - kStripHeight, Sender->picture(), Sender->detail(),
+                true, Sender->keyColor());
     Sender->move(merk);
-    const int colour = Sender->Tag;
-    ++game.erlaubt[colour];
-    if (game.usedUp(colour))
+    const Placed placed = game.place(Sender->Tag);
+    if (placed.usedUp)
         Sender->hide();
-    game.gitter[game.zeile][game.spalte] = colour;
-
-    if (game.spalte == 3) {
+    if (placed.rowComplete) {
         pfeil->move(pfeil->x(), pfeil->y() + 55);
         pfeil2->move(pfeil2->x(), pfeil->y());
-        game.spalte = 0;
-        game.schwarz();
-        game.weiss();
-        ++game.zeile;
-        game.erlaubt.fill(0);
         XButton1->setFocus();
-        if (game.vergl()) {
-            x1();
-            lauf = false;
-            deckel->move(deckel->x(), dcklo);
-            smil->show();
-            schluss->show();
-            visi(false);
-            sound(QStringLiteral("ende"), 1);
-            wo();
-        } else if (game.lost()) {
-            x1();
-            sound(QStringLiteral("bells"), 1);
-            lauf = false;
-            deckel->move(deckel->x(), dcklo);
-            no->show();
-            visi(false);
-            kopf->show();
-            schlussf->show();
-            verloren->show();
-            lbl5(false);
-            markWrongPegs();
-        } else {
-            visi(true);
-            sound(QStringLiteral("blub"), 0);
+        switch (placed.outcome) {
+            case Placed::Outcome::Won:
+                gameOver(smil);
+                schluss->show();
+                sound(QStringLiteral("ende"), kReturns);
+                wo();
+                break;
+            case Placed::Outcome::Lost:
+                gameOver(no);
+                sound(QStringLiteral("bells"), kReturns);
+                kopf->show();
+                schlussf->show();
+                verloren->show();
+                lbl5(false);
+                markWrongPegs();
+                break;
+            case Placed::Outcome::Playing:
+                visi(true);
+                sound(QStringLiteral("blub"), kWaits);
+                break;
         }
-    } else {
-        ++game.spalte;
     }
     makeziel();
-    akt = false;
+    flow.slideEnds();
     access::boardChanged(this);
     kursor();
 }
@@ -313,21 +297,7 @@ void TForm1::FormActivate()
 
 bool TForm1::abbruch()
 {
-    if (!lauf)
-        return true;
-    Form3->show();
-    if (Unit3::doch)
-        sound(QStringLiteral("tst"), 1);
-    while (Form3->isVisible()) {
-        wait::whileTrue([this] { return Form3->isVisible() && !beiende && !wait::quitting(); });
-        if (beiende) {
-            Form3->close();
-            return true;
-        }
-        if (wait::quitting())
-            return true;
-    }
-    return Unit3::ende;
+    return !flow.lauf() || Form3->ask(flow, [this] { return beiende; });
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -384,9 +354,17 @@ void TForm1::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
+void TForm1::questionOpens()
+{
+    aus->setToolTip(QStringLiteral("Programm beenden"));
+    XButton1->setEnabled(false);
+    XButton2->setEnabled(false);
+}
+
 void TForm1::dialogClosed()
 {
-    if (lidDropping_)
+    aus->setToolTip(QStringLiteral("Programm beenden {Esc}"));
+    if (flow.phase() == GameFlow::Phase::LidDrop)
         return;
     XButton1->setEnabled(true);
     XButton2->setEnabled(true);

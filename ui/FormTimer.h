@@ -19,16 +19,22 @@ public:
         });
     }
 
+    // An interval of 0 stops the timer and reports it through stopped().
     void setInterval(int ms)
     {
         interval_ = ms;
-        if (ms > 0)
+        if (ms > 0) {
             timer_.start(ms);
-        else
+        } else {
             timer_.stop();
+            emit stopped();
+        }
     }
     int interval() const { return interval_; }
     void setOnTimer(std::function<void()> handler) { onTimer_ = std::move(handler); }
+
+signals:
+    void stopped();
 
 private:
     QTimer timer_;

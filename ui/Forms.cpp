@@ -1,20 +1,52 @@
 #include "ui/Forms.h"
 
+#include <memory>
+
 #include "ui/TForm1.h"
 #include "ui/TForm2.h"
 #include "ui/TForm3.h"
 
+TForm1* Form1 = nullptr;
+TForm2* Form2 = nullptr;
+TForm3* Form3 = nullptr;
+
+namespace {
+
+// The windows, owned here from createForms to destroyForms. A process that ends by exit()
+// before destroyForms (Qt ends it so when the connection to the display breaks) leaves them
+// to the end of the process: taking a window down needs the display.
+struct Windows {
+    std::unique_ptr<TForm1> form1;
+    std::unique_ptr<TForm2> form2;
+    std::unique_ptr<TForm3> form3;
+    ~Windows()
+    {
+        (void)form3.release();
+        (void)form2.release();
+        (void)form1.release();
+    }
+};
+Windows windows;
+
+}  // namespace
+
 void createForms(quorvex::SoundPlayer* player)
 {
-    new TForm1(player);
-    new TForm2(Form1);
-    new TForm3(Form1);
+    windows.form1 = std::make_unique<TForm1>(player);
+    Form1 = windows.form1.get();
+    windows.form2 = std::make_unique<TForm2>(Form1);
+    Form2 = windows.form2.get();
+    windows.form3 = std::make_unique<TForm3>(Form1);
+    Form3 = windows.form3.get();
 }
 
 void destroyForms()
 {
-    // The dialog belongs to the main window; it goes first so nothing is freed twice.
-    delete Form3;
-    delete Form2;
-    delete Form1;
+    // The two dialogs belong to the main window: they go first, so nothing is freed twice.
+    Form3 = nullptr;
+    windows.form3.reset();
+    Form2 = nullptr;
+    windows.form2.reset();
+    Form1 = nullptr;
+    windows.form1.reset();
 }

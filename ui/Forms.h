@@ -8,7 +8,8 @@ namespace quorvex {
 class SoundPlayer;
 }
 
-// The three windows, created in this order at start-up; they reach each other through these.
+// The three windows, created in this order at start-up and owned here; they reach each other
+// through these, which only createForms and destroyForms set.
 extern TForm1* Form1;
 extern TForm2* Form2;
 extern TForm3* Form3;

@@ -8,7 +8,10 @@
 
 #include "game/BoardPainter.h"
 #include "game/Game.h"
+#include "ui/BoardGeometry.h"
 #include "ui/FormTimer.h"
+#include "ui/GameFlow.h"
+#include "ui/TitleDrag.h"
 
 class TImage;
 class TLabel;
@@ -29,9 +32,11 @@ struct WorkBitmap {
 
 // The main window: a title strip on top, the board canvas `hig` below it, and the picture,
 // label and button controls of the two screens (settings, board) laid over the canvas.
-// Its methods are spread over files by concern: construction (Form1Create.cpp), the board
-// (Form1Board.cpp), the game flow (Form1Flow.cpp), settings (Form1Settings.cpp), title strip
-// and sound (Form1Chrome.cpp).
+// Its methods are spread over files by concern: construction and screens (Form1Create.cpp),
+// the board (Form1Board.cpp), the game flow (Form1Flow.cpp), the settings screen and file
+// (Form1Settings.cpp), title strip and sound (Form1Chrome.cpp), closing (Form1Close.cpp).
+// The state of the flow and its waits live in GameFlow, the board's places in
+// BoardGeometry, the drag in TitleDrag.
 class TForm1 : public QWidget, private quorvex::BoardPainter {
     Q_OBJECT
 public:
@@ -39,58 +44,58 @@ public:
     explicit TForm1(quorvex::SoundPlayer* player = nullptr, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    quorvex::Game game;
+    quorvex::Game game;  // settings, grid, row and column: the rules' state
 
     // --- controls, in the order of the window's design ---
-    TPanel* Panel1;
-    TImage* sm;
-    TImage* laut;
-    TImage* min;
-    TImage* aus;
-    TImage* hig;
-    TLabel* Label8;
-    TImage* Image1;
-    TLabel* Label2;
-    TImage *r8, *r6, *r4, *rd, *r12;
-    TLabel *l8, *l6, *l4, *ld, *l12;
-    TLabel* Label3;
-    TLabel* Label6;
-    TLabel* Label4;
-    TXButton* XButton3;
-    TXButton* XButton1;
-    TXButton* XButton2;
-    TImage* deckel;
-    TImage *rot, *aqua, *blau, *gelb, *gruen, *lila, *grau, *braun;
-    TLabel* Label5;
-    TImage *pfeil, *pfeil2;
-    TLabel* Label7;
-    TImage *smil, *no, *frage;
-    TImage* herz;
+    TPanel* Panel1;  // the title strip: caption, drag, the three image buttons
+    TImage* sm;      // the program's motif; its hint is the version text
+    TImage* laut;    // the sound switch: "an" or "aus"
+    TImage* min;     // minimise
+    TImage* aus;     // close
+    TImage* hig;     // the board canvas: whatever stays once placed is painted into it
+    TLabel* Label8;  // "Quorvex", the settings screen's title
+    TImage* Image1;  // the rules picture of the settings screen
+    TLabel* Label2;  // the heading "Einstellungen"
+    TImage *r8, *r6, *r4, *rd, *r12;  // option marks: 8, 6, 4 colours, duplicates, 11 rows
+    TLabel *l8, *l6, *l4, *ld, *l12;  // their labels; a press on a label acts like one on its mark
+    TLabel* Label3;                   // " Schwierigkeitsgrad: "
+    TLabel* Label6;                   // the difficulty number
+    TLabel* Label4;                   // " (1...20)", centred under Label3
+    TXButton* XButton3;               // "&Weiter": from the settings screen to the board
+    TXButton* XButton1;               // the game button: "&Start", "&Abbruch" or "&Neu"
+    TXButton* XButton2;               // "&Einstellungen": back to the settings screen
+    TImage* deckel;                   // the lid over the code
+    TImage *rot, *aqua, *blau, *gelb, *gruen, *lila, *grau, *braun;  // palette pegs; Tag: colour
+    TLabel* Label5;                                                  // "Spielsteine anklicken"
+    TImage *pfeil, *pfeil2;     // the arrows left and right of the current row
+    TLabel* Label7;             // "doppelte Farbe ist erlaubt"
+    TImage *smil, *no, *frage;  // faces beside the code: won; lost or given up; code hidden
+    TImage* herz;               // the heart of a win, with "Gewonnen"
     TLabel* gewonnen;
-    TImage* kopf;
+    TImage* kopf;  // the skull of a loss, with "Verloren"
     TLabel* verloren;
-    TImage *schluss, *schlussf;
-    TImage *leucht1, *leucht2, *leucht3, *leucht4;
-    TLabel* Label1;
+    TImage *schluss, *schlussf;                     // frames around the code: won, lost
+    TImage *leucht1, *leucht2, *leucht3, *leucht4;  // glow rings around the winning row
+    TLabel* Label1;                                 // "NUV-Software Version 1.2"
 
-    FormTimer Timer1;
+    FormTimer Timer1;       // the window's one timer; its phase is flow.phase()
+    GameFlow flow{Timer1};  // lauf, akt, slp, the game number, the timer's phase, the waits
 
     // --- values computed at creation ---
-    WorkBitmap bm;
+    WorkBitmap bm;  // the work bitmap each drawing step loads its picture into
     int h = 0;      // height of the hole picture "gr"
     QRgb c = 0;     // board colour: the top-left pixel of "gr"
-    int unten = 0;  // lower board line with 12 rows
-    QString doku;   // settings file path
+    int unten = 0;  // the board frame's lower edge with 12 rows
+    QString doku;   // the settings file's path; empty without a documents folder
     int fpo = 0;    // left edge where the slide-in ends
     int llp = 0;    // left edge during the slide-in
 
-    // --- board tables (board-surface coordinates unless noted) ---
-    std::array<std::array<QPoint, quorvex::kRows>, 4> st{};       // st[col][row]: holes
-    std::array<std::array<std::array<QPoint, 2>, 2>, 12> karr{};  // karr[row-1][X][Y]: key holes
-    std::array<QPoint, 8> parr{};                                 // palette places (window)
-    QPoint ziel;  // where the next placed peg comes to rest (window)
-    int li = 0, agw = 0, ag = 0;
-    int dcklo = 0, dcklu = 0;  // lid top when open and when closed
+    BoardGeometry board;  // st, karr, parr, ziel, li, agw, ag, dcklo, dcklu
+    TitleDrag drag;       // isdown, diffw, diffs
+
+    // The two modes of sound(): wait until the sound has ended, or return at once.
+    static constexpr int kWaits = 0;
+    static constexpr int kReturns = 1;
 
     // The code row of the board shows the code of this game (hidden under the lid or not).
     bool codeDrawn = false;
@@ -101,59 +106,91 @@ public:
     // The palette peg of each colour index.
     std::array<TImage*, quorvex::kColourCount> pegs() const;
 
-    // --- construction and screens ---
-    void visv(bool b);
-    void visi(bool b);
-    void lbl5(bool b);
+    // --- screens ---
+    void visv(bool b);  // the settings screen when b, else the board screen; moves the focus
+    void visi(bool b);  // the palette pegs of the colour count
+    void lbl5(bool b);  // the hint "Spielsteine anklicken" and the two arrows
+    // Fills the whole picture `Img` with the tiled bitmap `s`.
     void makehig(TImage* Img, const QString& s);
 
     // --- board ---
-    void teil2();
-    void gitterg();
-    void gitterk();
-    void posi();
-    void kreise();
-    void leerg();
-    void leerk();
-    void makeziel();
-    void leuchtv(bool b);
-    void wo();
+    void teil2();          // builds the board for the settings: buttons, palette, frames, holes
+    void gitterg();        // the hole table st
+    void gitterk();        // the key-hole table karr
+    void posi();           // puts the palette pegs on their places
+    void kreise();         // the palette's rings
+    void leerg();          // empties the holes, shows the question face, resets the rules' board
+    void leerk();          // empties the key holes
+    void makeziel();       // ziel becomes the next free hole
+    void leuchtv(bool b);  // the glow rings
+    void wo();             // a win: glow rings around the row, heart and "Gewonnen"
     // Rings in light red the pegs of the last played row that differ from the code.
     void markWrongPegs();
 
-    // --- settings screen ---
-    void lesen();
-    void einstellen();
-    void Status(bool b);
+    // --- settings screen and file ---
+    void lesen();         // reads the settings file and shows what it holds
+    void speichern();     // writes the settings file
+    void einstellen();    // the five marks show the settings
+    void Status(bool b);  // shows the difficulty number; b: with the tick of a change
+    void bei864(int i);   // colour count i, on the settings screen only
+    void dopp();          // switches duplicates, on the settings screen only
+    void b12();           // switches between 12 and 11 rows, on the settings screen only
+    // Presses on an option mark or its label, with any mouse button.
+    void r8MouseDown() { bei864(8); }
+    void r6MouseDown() { bei864(6); }
+    void r4MouseDown() { bei864(4); }
+    void rdMouseDown() { dopp(); }
+    void r12MouseDown() { b12(); }
 
     // --- chrome and sound ---
-    // Plays the named sound; `wie` 0 waits for its end, 1 returns at once. A null name
-    // stops what plays. Nothing happens while sound is off.
+    // Plays the named sound: kWaits until its end or kReturns at once. A null name stops
+    // what plays. Nothing happens while sound is off.
     void sound(const QString* was, int wie);
     void sound(const QString& was, int wie) { sound(&was, wie); }
-    void anzeige();
-    void tonup();
-    void minimi();
+    void anzeige();  // laut shows "an" or "aus" for the sound switch
+    void tonup();    // switches sound; the tick is heard only when it comes on
+    void minimi();   // ticks, then minimises the program
     // Application events: the title strip follows the program's activation; a restore
     // from the minimised state ticks; hints show 15 pixels lower than Qt puts them.
     void myActivate();
     void mydeActivate();
     void myRestore();
-
-    // --- title strip: dragging the window, the three image buttons ---
-    bool isdown = false;  // a press on the strip is in progress
-    int diffw = 0;        // pointer minus window left at the press (screen pixels)
-    int diffs = 0;        // pointer minus window top at the press
+    // The title strip: a press starts a drag, moves carry it (and keep the question
+    // centred), a release ends it.
     void Panel1MouseDown();
     void Panel1MouseMove();
     void Panel1MouseUp();
+    // The image buttons: a press shows them pressed; releases switch sound, minimise, close.
     void ausMouseDown(TImage* img);
     void lautMouseUp();
     void ausMouseUp(TImage* img);
 
-    // --- closing ---
+    // --- game flow ---
+    QPoint merk;                  // palette place of the sliding peg
+    void XButton1Click();         // starts a game, or asks and gives it up
+    void XButton2Click();         // asks during a game, then the settings screen
+    void XButton3Click();         // from the settings screen to a new board
+    void myMouseUp(TImage* peg);  // a release on a palette peg: it slides into the next hole
+    // Slides the peg into the hole at `wohin` and places it; win and loss show here.
+    void rutsch(TImage* Sender, QPoint wohin);
+    void x1();      // the game button becomes "&Neu"
+    void kursor();  // brings the cursor shape up to date with what moved under the pointer
+    // Handles one typed character; true when it was a command of this window.
+    bool FormKeyPress(QChar key);
+    // Activated with the question open and the pointer below the strip: back to the question.
+    void FormActivate();
+    // True when the running game may be given up (or none runs).
+    bool abbruch();
+    // The abort question opens: the game buttons are off, the close image's hint loses its key.
+    void questionOpens();
+    // The abort question has closed: the game buttons work again, unless the lid is
+    // still dropping (they come back when it is down).
+    void dialogClosed();
+
+    // --- closing; these flags are written only by Form1Close.cpp ---
     bool eingeleitet = false;  // the farewell and the slide-out have started
     bool durch = false;        // settings saved and work bitmap freed
+    bool beiende = false;      // the program ends after a change of the display settings
     // Whether the close may go on: not while the player keeps a running game.
     bool FormCloseQuery();
     // Esc, the close image and the window system's close: each reaches the close query,
@@ -161,7 +198,6 @@ public:
     void requestClose();
     // Farewell sound, a short pause, the slide-out to the left.
     void FormClose();
-    void rausTimer();
     // Saves the settings; runs once, when the window goes.
     void FormDestroy();
     // The session around the program goes (a termination signal, the window destroyed from
@@ -170,41 +206,6 @@ public:
     void endNow();
     // The display settings changed: hide, tell the player, end.
     void WMDisplayChange();
-    void speichern();
-
-    // --- settings changes ---
-    void bei864(int i);
-    void dopp();
-    void b12();
-    // Presses on an option mark or its label, with any mouse button.
-    void r8MouseDown() { bei864(8); }
-    void r6MouseDown() { bei864(6); }
-    void r4MouseDown() { bei864(4); }
-    void rdMouseDown() { dopp(); }
-    void r12MouseDown() { b12(); }
-
-    // --- game flow ---
-    bool lauf = false;     // a game runs: from the start click until win, loss or abort
-    bool akt = false;      // a peg is sliding
-    int slp = 1;           // pause before the lid drop, ms
-    QPoint merk;           // palette place of the sliding peg
-    bool beiende = false;  // the program ends after a change of the display settings
-
-    void XButton1Click();
-    void XButton2Click();
-    void XButton3Click();
-    void myMouseUp(TImage* peg);
-    void rutsch(TImage* Sender, QPoint wohin);
-    void x1();
-    void kursor();
-    // Handles one typed character; true when it was a command of this window.
-    bool FormKeyPress(QChar key);
-    void FormActivate();
-    // True when the running game may be given up (or none runs).
-    bool abbruch();
-    // The abort question has closed: the game buttons work again, unless the lid is
-    // still dropping (they come back when it is down).
-    void dialogClosed();
 
 protected:
     // The main window's close ends the message loop.
@@ -216,8 +217,11 @@ protected:
 private:
     void FormCreate();
     void buildDesign();
-    void Timer1Timer();
-    void myTimer();
+    // One tick of Timer1, for what its phase drives.
+    void tick();
+    void Timer1Timer();  // one step of the slide-in: 40 pixels to the right
+    void myTimer();      // one step of the lid drop: 4 pixels down
+    void rausTimer();    // one step of the slide-out: 40 pixels to the left
 
     // Paints `picture` into the board surface at (x, y), leaving out `key` when given.
     void drawOnBoard(int x, int y, const QImage& picture, const QImage& detail, bool transparent,
@@ -236,14 +240,13 @@ private:
     void hookChrome();
     void hookSettings();
     void watchDisplay();
-    // A slide or lid drop that started in game `game` has lost its game.
-    bool stale(int gameNumber) const;
+    // The steps of a slide, 25 ms each; false when the peg's game ended on the way.
+    bool slide(TImage* Sender, QPoint wohin);
+    // The end of a game: "&Neu", the lid open over the code, `face` shown, palette gone.
+    void gameOver(TImage* face);
     void endLidDrop();
 
     quorvex::SoundPlayer* player_;
-    int gameNumber_ = 0;     // counts games; a new start, an abort and the settings screen raise it
-    bool slidingIn_ = true;  // the window's slide-in runs
-    bool lidDropping_ = false;
     bool closeQueryWaits_ = false;  // the close handler waits for the question's answer
     bool closeGranted_ = false;     // a later request closed that question: close
 };

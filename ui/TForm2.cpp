@@ -9,17 +9,13 @@
 #include "platform/WindowShape.h"
 #include "ui/Captions.h"
 #include "ui/Controls.h"
-#include "ui/Forms.h"
 #include "ui/Screen.h"
 
 using namespace quorvex;
 
-TForm2* Form2 = nullptr;
-
 TForm2::TForm2(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
-    Form2 = this;
     setObjectName(QStringLiteral("Form2"));
     setWindowIcon(res::mainIcon());
     Image1 = new TImage(this, QStringLiteral("Image1"));
@@ -28,14 +24,8 @@ TForm2::TForm2(QWidget* parent)
     screen::useCursor(Image1, screen::crPointer);
     connect(Image1, &TImage::mouseUp, this, [this](Qt::MouseButton) { Image1Click(); });
     // The window takes the size of its picture.
-    setFixedSize(Image1->picture().isNull() ? QSize(395, 154) : Image1->size());
+    setFixedSize(Image1->size());
     FormCreate();
-}
-
-TForm2::~TForm2()
-{
-    if (Form2 == this)
-        Form2 = nullptr;
 }
 
 void TForm2::FormCreate()

@@ -8,36 +8,34 @@
 #include "platform/WindowShape.h"
 #include "ui/Captions.h"
 #include "ui/Controls.h"
-#include "ui/Forms.h"
+#include "ui/Design.h"
+#include "ui/GameFlow.h"
 #include "ui/Screen.h"
 #include "ui/TForm1.h"
 
 using namespace quorvex;
 
-TForm3* Form3 = nullptr;
-
 // A dialog of its parent, the main window: the window manager keeps it above that window,
 // gives it no taskbar entry and minimises and restores it with it.
-TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint)
+TForm3::TForm3(TForm1* owner) : QWidget(owner, Qt::Dialog | Qt::FramelessWindowHint), owner_(owner)
 {
-    Form3 = this;
     setObjectName(QStringLiteral("Form3"));
     setWindowIcon(res::mainIcon());
     setFixedSize(214, 141);
-    screen::setWindowColour(this, QColor(187, 103, 11));
+    screen::setWindowColour(this, design::kWindowGround);
     setFont(screen::arial(19));
 
     Image1 = new TImage(this, QStringLiteral("Image1"));
-    Image1->setCanvas(size(), QColor(187, 103, 11), screen::ratio());
+    Image1->setCanvas(size(), design::kWindowGround, screen::ratio());
     screen::useCursor(Image1, screen::crPointer);
     Label1 = new TLabel(this, QStringLiteral("Label1"), QStringLiteral("Spiel abbrechen?"),
-                        screen::arial(19), QColor(255, 255, 128));
+                        screen::arial(19), design::kPaleYellow);
     Label1->move(33, 28);
     screen::useCursor(Label1, screen::crPointer);
 
     const auto button = [this](const char* name, const QString& caption, int left) {
         return designedButton(this, name, caption, QRect(left, 85, 64, 25), xbtnBrown,
-                              QColor(187, 103, 11), screen::arialNarrow(16), QColor(128, 0, 0));
+                              design::kWindowGround, screen::arialNarrow(16), design::kMaroon);
     };
     XButton1 = button("XButton1", QStringLiteral("&Ja"), 33);
     XButton1->setDefault(true);
@@ -48,18 +46,29 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::FramelessWind
     FormCreate();
 }
 
-TForm3::~TForm3()
-{
-    if (Form3 == this)
-        Form3 = nullptr;
-}
-
 void TForm3::FormCreate()
 {
     setWindowTitle(kAppTitle);
-    if (Form1)
-        Form1->makehig(Image1, QStringLiteral("hign"));
+    owner_->makehig(Image1, QStringLiteral("hign"));
     setMask(screen::roundedRegion(width(), height(), 30));
+}
+
+bool TForm3::ask(GameFlow& flow, const std::function<bool()>& ending)
+{
+    show();
+    if (doch)
+        owner_->sound(QStringLiteral("tst"), TForm1::kReturns);
+    flow.waitFor(this, &TForm3::hidden, [this, &ending] { return !isVisible() || ending(); });
+    if (ending()) {
+        close();
+        return true;
+    }
+    return flow.quitting() || ende;
+}
+
+void TForm3::releasedOnStrip(bool closeImage)
+{
+    doch = closeImage && !isVisible();
 }
 
 void TForm3::showEvent(QShowEvent* event)
@@ -71,17 +80,19 @@ void TForm3::showEvent(QShowEvent* event)
     FormShow();
 }
 
+void TForm3::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    emit hidden();
+}
+
 void TForm3::FormShow()
 {
-    if (!Form1)
-        return;
-    Form1->aus->setToolTip(QStringLiteral("Programm beenden"));
     // A new question has no answer yet: closed without one, it means "Nein".
-    Unit3::ende = false;
-    Unit3::schon = false;
+    ende = false;
+    schon = false;
     mitte();
-    Form1->XButton1->setEnabled(false);
-    Form1->XButton2->setEnabled(false);
+    owner_->questionOpens();
     activateWindow();
     XButton1->setFocus();
     ks(screen::crPointer);
@@ -95,33 +106,28 @@ void TForm3::closeEvent(QCloseEvent* event)
 
 void TForm3::FormClose()
 {
-    if (!Form1)
-        return;
-    Form1->aus->setToolTip(QStringLiteral("Programm beenden {Esc}"));
-    Form1->dialogClosed();
+    owner_->dialogClosed();
     ks(screen::crHand);
 }
 
 void TForm3::mitte()
 {
-    if (!Form1)
-        return;
-    move(Form1->x() + (Form1->width() - width()) / 2,
-         Form1->y() + (Form1->height() - height()) / 2);
+    move(owner_->x() + (owner_->width() - width()) / 2,
+         owner_->y() + (owner_->height() - height()) / 2);
 }
 
 void TForm3::ks(int i)
 {
-    for (TImage* peg : Form1->pegs())
+    for (TImage* peg : owner_->pegs())
         screen::useCursor(peg, i);
-    Form1->kursor();
+    owner_->kursor();
 }
 
 void TForm3::XButton1Click()
 {
-    if (!Unit3::doch)
-        Form1->sound(QStringLiteral("tst"), 0);
-    Unit3::ende = true;
+    if (!doch)
+        owner_->sound(QStringLiteral("tst"), TForm1::kWaits);
+    ende = true;
     close();
 }
 
@@ -132,9 +138,9 @@ void TForm3::XButton2Click()
 
 void TForm3::raus()
 {
-    Unit3::doch = false;
-    Form1->sound(QStringLiteral("tst"), 0);
-    Unit3::ende = false;
+    doch = false;
+    owner_->sound(QStringLiteral("tst"), TForm1::kWaits);
+    ende = false;
     close();
 }
 
@@ -142,8 +148,8 @@ bool TForm3::FormKeyPress(QChar key)
 {
     switch (key.toUpper().unicode()) {
         case 27: raus(); return true;
-        case u'T': Form1->tonup(); return true;
-        case u'M': Form1->minimi(); return true;
+        case u'T': owner_->tonup(); return true;
+        case u'M': owner_->minimi(); return true;
         // The dialog takes no text, so the plain accelerator letters answer too.
         case u'J': XButton1->click(); return true;
         case u'N': XButton2->click(); return true;

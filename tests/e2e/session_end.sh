@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The session ends around the program: a termination signal, the display connection cut
 # (as xkill does), or the main window destroyed by another client. Each time a settings
-# change made just before is in the file, the process ends, and a new start shows a window.
+# change made just before is in the file, the process ends (without a crash), and a new start
+# shows a window.
 # Usage: session_end.sh PROGRAM XPOKE
 here=$(dirname "$0")
 . "$here/lib.sh"
@@ -47,6 +48,8 @@ done
 start settings
 xkill -id "$win" >/dev/null
 saved "display connection cut"
+wait "$app"; rc=$?
+check "display connection cut: the process ends without a crash (status $rc)" [ "$rc" -lt 128 ]
 
 for where in settings game question; do
   start "$where"

@@ -39,7 +39,7 @@ protected:
         program.showAndSettle();
         program.toBoard();
         program.start();
-        ASSERT_TRUE(f().lauf);
+        ASSERT_TRUE(f().flow.lauf());
         program.place(f().game.gitter[0][1]);
         program.sound.calls.clear();
     }
@@ -69,7 +69,7 @@ TEST_P(AbortPaths, AnswerDecides)
     const std::string screen = p.screenAfter;
     // A close does not end the game; the program ends with it.
     if (screen != "closed") {
-        EXPECT_EQ(f().lauf, !p.gameEnds) << p.name;
+        EXPECT_EQ(f().flow.lauf(), !p.gameEnds) << p.name;
     }
     EXPECT_EQ(f().aus->toolTip(), QStringLiteral("Programm beenden {Esc}"));
     if (screen != "closed") {
@@ -94,7 +94,7 @@ TEST_P(AbortPaths, AnswerDecides)
         EXPECT_TRUE(f().XButton1->isHidden());
         EXPECT_FALSE(onBoard(bitmap(u"gr"), 90, 154, false));
     } else {
-        EXPECT_TRUE(quorvex::wait::quitting());
+        EXPECT_TRUE(Form1->flow.quitting());
     }
 }
 
@@ -115,13 +115,6 @@ INSTANTIATE_TEST_SUITE_P(
                   Answer::Escape, false, "board"},
         AbortCase{"game button escape", [] { QTest::mouseClick(Form1->XButton1, Qt::LeftButton); },
                   Answer::Escape, false, "board"},
-        // After an earlier "Ja", a question closed without an answer still means "Nein".
-        AbortCase{"game button dismissed",
-                  [] {
-                      Unit3::ende = true;
-                      QTest::mouseClick(Form1->XButton1, Qt::LeftButton);
-                  },
-                  Answer::Dismissed, false, "board"},
         AbortCase{"close no", [] { Form1->close(); }, Answer::No, false, "board"},
         AbortCase{"close yes", [] { Form1->close(); }, Answer::Yes, true, "closed"},
         AbortCase{"close escape", [] { Form1->close(); }, Answer::Escape, false, "board"}),
@@ -145,7 +138,7 @@ TEST_F(AbortTest, DialogPlaceAndLook)
         QTest::keyClick(Form3->XButton2, Qt::Key_N);
     });
     QTest::mouseClick(Form1->XButton1, Qt::LeftButton);
-    EXPECT_TRUE(f().lauf);
+    EXPECT_TRUE(f().flow.lauf());
     EXPECT_EQ(Form1->rot->cursor().pixmap().cacheKey(),
               quorvex::screen::cursor(quorvex::screen::crHand).pixmap().cacheKey());
 }
@@ -154,7 +147,7 @@ TEST_F(AbortTest, EnterAnswersYes)
 {
     QTimer::singleShot(30, [] { QTest::keyClick(Form3, Qt::Key_Return); });
     QTest::mouseClick(Form1->XButton1, Qt::LeftButton);
-    EXPECT_FALSE(f().lauf);
+    EXPECT_FALSE(f().flow.lauf());
 }
 
 // The click sounds of a question: the button ticks and waits; "&Ja" ticks unless the
@@ -171,21 +164,37 @@ TEST_F(AbortTest, ClickSounds)
     EXPECT_EQ(program.sound.calls, (std::vector<QString>{"tst/sync", "tst/sync"}));
 }
 
+// After an earlier "Ja", a question closed without an answer (through the window manager)
+// means "Nein".
+TEST_F(AbortTest, ClosedWithoutAnAnswerMeansNo)
+{
+    answerLater(Answer::Yes);
+    QTest::mouseClick(f().XButton1, Qt::LeftButton);
+    ASSERT_FALSE(f().flow.lauf());
+    program.start();
+    ASSERT_TRUE(f().flow.lauf());
+    answerLater(Answer::Dismissed);
+    QTest::mouseClick(f().XButton1, Qt::LeftButton);
+    EXPECT_TRUE(f().flow.lauf());
+    EXPECT_EQ(f().XButton1->text(), QStringLiteral("&Abbruch"));
+}
+
 TEST_F(AbortTest, CloseImageQuestionTicksOnOpenNotOnYes)
 {
-    Unit3::doch = true;
     answerLater(Answer::Yes);
-    Form1->close();
+    QTest::mouseClick(f().aus, Qt::LeftButton);
     // The question ticks as it opens; "Ja" adds none; then the farewell.
     EXPECT_EQ(program.sound.calls, (std::vector<QString>{"tst/async", "beg/async"}));
-    EXPECT_TRUE(quorvex::wait::quitting());
+    EXPECT_TRUE(Form1->flow.quitting());
 }
 
 TEST_F(AbortTest, NoClearsDoch)
 {
-    Unit3::doch = true;
-    answerLater(Answer::No);
-    Form1->close();
-    EXPECT_FALSE(Unit3::doch);
+    QTimer::singleShot(30, [] {
+        EXPECT_TRUE(Form3->askedByCloseImage());
+        QTest::mouseClick(Form3->XButton2, Qt::LeftButton);
+    });
+    QTest::mouseClick(f().aus, Qt::LeftButton);
+    EXPECT_FALSE(Form3->askedByCloseImage());
     EXPECT_EQ(program.sound.calls, (std::vector<QString>{"tst/async", "tst/sync"}));
 }

@@ -184,9 +184,9 @@ TEST_F(AccessibleTest, BoardReadsRowsDotsAndTheResult)
     // A magnifier finds each line where its holes and dots are; the board answers for it.
     QAccessibleInterface* line2 = ia(f().hig)->child(1);
     const QRect r2 = line2->rect();
-    EXPECT_TRUE(r2.contains(f().mapToGlobal(f().st[0][2] + QPoint(5, 39 + 5))));
-    EXPECT_TRUE(r2.contains(f().mapToGlobal(f().karr[1][1][1] + QPoint(5, 39 + 5))));
-    EXPECT_FALSE(r2.contains(f().mapToGlobal(f().st[0][1] + QPoint(5, 39 + 5))));
+    EXPECT_TRUE(r2.contains(f().mapToGlobal(f().board.st[0][2] + QPoint(5, 39 + 5))));
+    EXPECT_TRUE(r2.contains(f().mapToGlobal(f().board.karr[1][1][1] + QPoint(5, 39 + 5))));
+    EXPECT_FALSE(r2.contains(f().mapToGlobal(f().board.st[0][1] + QPoint(5, 39 + 5))));
     EXPECT_EQ(ia(f().hig)->childAt(r2.center().x(), r2.center().y()), line2);
 
     // The abort question is a dialog named by its question, with its text and two buttons.
@@ -206,7 +206,7 @@ TEST_F(AccessibleTest, BoardReadsRowsDotsAndTheResult)
         QTest::mouseClick(Form3->XButton1, Qt::LeftButton);
     });
     QTest::mouseClick(f().XButton1, Qt::LeftButton);
-    ASSERT_FALSE(f().lauf);
+    ASSERT_FALSE(f().flow.lauf());
     EXPECT_FALSE(ia(f().rot)->state().disabled);
     EXPECT_EQ(boardChildren(),
               QStringList({row1, row2, QStringLiteral("Abgebrochen – Code: ") + colours(code())}));
@@ -257,7 +257,7 @@ TEST_F(AccessibleTest, LossReadsEveryRowAndTheCode)
     f().game.zeile = 11;
     f().makeziel();
     program.placeRow(turned());
-    ASSERT_FALSE(f().lauf);
+    ASSERT_FALSE(f().flow.lauf());
     const QStringList lines = boardChildren();
     ASSERT_EQ(lines.size(), 12);
     EXPECT_EQ(lines[10], QStringLiteral("Reihe 11: ") + colours(turned()) +

@@ -48,8 +48,8 @@ TEST_P(BoardTest, StaticBoard)
         for (int col = 0; col < 4; ++col)
             EXPECT_TRUE(onBoard(hole, 92 + 42 * col, 101 + 55 * r, false))
                 << "row " << r << " col " << col;
-    EXPECT_EQ(f.st[0][1], QPoint(90, 154));
-    EXPECT_EQ(f.st[3][p.letzte], QPoint(216, 99 + 55 * p.letzte));
+    EXPECT_EQ(f.board.st[0][1], QPoint(90, 154));
+    EXPECT_EQ(f.board.st[3][p.letzte], QPoint(216, 99 + 55 * p.letzte));
 
     // Key holes for every guess row; the twelfth only with 12 rows.
     for (int r = 0; r < 12; ++r) {
@@ -91,9 +91,9 @@ TEST_P(BoardTest, StaticBoard)
               p.acht == 4 ? QPoint(p.pegLeft + 33, 342) : QPoint(p.pegLeft + 66, 309));
 
     // Moving parts.
-    EXPECT_EQ(f.ziel, QPoint(93, 194));
+    EXPECT_EQ(f.board.ziel, QPoint(93, 194));
     EXPECT_EQ(f.deckel->pos(), QPoint(80, -14));
-    EXPECT_EQ(f.dcklu, 122);
+    EXPECT_EQ(f.board.dcklu, 122);
     EXPECT_EQ(f.smil->pos(), QPoint(267, 129));
     EXPECT_EQ(f.no->geometry(), f.smil->geometry());
     EXPECT_EQ(f.schluss->pos(), QPoint(80, 125));

@@ -51,7 +51,7 @@ TEST_F(ChromeTest, DraggingByTheTitleStrip)
     QTest::mouseMove(f().Panel1, QPoint(163, 75));
     EXPECT_EQ(f().pos(), start + QPoint(-37, 55));
     release(f().Panel1, QPoint(163, 75));
-    EXPECT_FALSE(f().isdown);
+    EXPECT_FALSE(f().drag.isdown);
     // Without a press, moves over the strip leave the window where it is.
     QTest::mouseMove(f().Panel1, QPoint(100, 10));
     EXPECT_EQ(f().pos(), start + QPoint(-37, 55));
@@ -74,7 +74,7 @@ TEST_F(ChromeTest, TheQuestionFollowsADrag)
     const QPoint start = f().pos();
     QTest::mouseClick(f().XButton1, Qt::LeftButton);
     EXPECT_EQ(f().pos(), start + QPoint(23, -41));
-    EXPECT_TRUE(f().lauf);
+    EXPECT_TRUE(f().flow.lauf());
 }
 
 // Hints of the window show 15 pixels lower than Qt places them elsewhere.
@@ -129,19 +129,28 @@ TEST_F(ChromeTest, SoundSwitchTicksOnlyWhenSwitchedOn)
               quorvex::res::bitmap(u"an").convertToFormat(QImage::Format_RGB32));
 }
 
-// Minimising ticks first and waits for it; during a game it asks nothing.
+// Minimising ticks first and waits for it; during a game it asks nothing. While the close
+// image's question is open, it leaves that question no longer the close image's.
 TEST_F(ChromeTest, MinimiseImage)
 {
     program.toBoard();
     program.start();
+    QTimer::singleShot(30, [] {
+        ASSERT_TRUE(Form3->askedByCloseImage());
+        press(Form1->min, QPoint(5, 5), Qt::RightButton);
+        release(Form1->min, QPoint(5, 5), Qt::RightButton);
+        EXPECT_FALSE(Form3->askedByCloseImage());
+        QTest::mouseClick(Form3->XButton2, Qt::LeftButton);
+    });
+    QTest::mouseClick(f().aus, Qt::LeftButton);
+    f().showNormal();
+    QTest::qWait(20);  // the restore ticks
     program.sound.calls.clear();
-    Unit3::doch = true;
     press(f().min, QPoint(5, 5), Qt::RightButton);
     release(f().min, QPoint(5, 5), Qt::RightButton);
-    EXPECT_FALSE(Unit3::doch);
     EXPECT_FALSE(Form3->isVisible());
     EXPECT_TRUE(f().isMinimized());
-    EXPECT_TRUE(f().lauf);
+    EXPECT_TRUE(f().flow.lauf());
     EXPECT_EQ(program.sound.calls, (std::vector<QString>{"tst/sync"}));
 }
 
@@ -152,9 +161,9 @@ TEST_F(ChromeTest, CloseImageEndsTheProgram)
     program.sound.calls.clear();
     press(f().aus, QPoint(5, 5));
     release(f().aus, QPoint(-40, 60));  // released outside the picture
-    EXPECT_TRUE(quorvex::wait::quitting());
+    EXPECT_TRUE(Form1->flow.quitting());
     EXPECT_TRUE(f().eingeleitet);
-    EXPECT_TRUE(Unit3::schon);
+    EXPECT_TRUE(Form3->closeUnderWay());
     EXPECT_LE(f().x() + f().width(), 0);
     EXPECT_EQ(program.sound.calls, (std::vector<QString>{"beg/async"}));
     // Once the close is under way, the strip's images no longer move and a second close
@@ -211,7 +220,7 @@ TEST_F(ChromeTest, DisplayChangeWithAnOpenQuestion)
     program.sound.calls.clear();
     QTest::mouseClick(f().XButton1, Qt::LeftButton);  // the abort question
     EXPECT_TRUE(f().beiende);
-    EXPECT_TRUE(quorvex::wait::quitting());
+    EXPECT_TRUE(Form1->flow.quitting());
     EXPECT_FALSE(Form2->isVisible());
     // Ending after a display change: no click ticks, only the farewell.
     EXPECT_EQ(program.sound.calls, (std::vector<QString>{"tst/sync", "beg/async"}));

@@ -24,7 +24,7 @@ protected:
         f().game.letzte = letzte;
         program.toBoard();
         program.start();
-        ASSERT_TRUE(f().lauf);
+        ASSERT_TRUE(f().flow.lauf());
         ASSERT_EQ(f().deckel->y(), 122);
         program.sound.calls.clear();
     }
@@ -49,7 +49,7 @@ protected:
     static std::string dotsOf(int row)
     {
         std::string s;
-        const QPoint base = f().karr[row - 1][0][0];
+        const QPoint base = f().board.karr[row - 1][0][0];
         for (int k = 0; k < 4; ++k) {
             const int x = base.x() + 20 * (k % 2) + 2;
             const int y = base.y() + 20 * (k / 2) + 1;
@@ -91,11 +91,11 @@ TEST_F(GameTest, WonGame)
     program.placeRow(wrong);
     EXPECT_EQ(dotsOf(1), expectedDots(wrong));
     EXPECT_EQ(f().game.zeile, 2);
-    EXPECT_TRUE(f().lauf);
+    EXPECT_TRUE(f().flow.lauf());
 
     program.placeRow(code());
     EXPECT_EQ(dotsOf(2), "GGGG");
-    EXPECT_FALSE(f().lauf);
+    EXPECT_FALSE(f().flow.lauf());
     EXPECT_EQ(f().XButton1->text(), QStringLiteral("&Neu"));
     EXPECT_EQ(f().deckel->y(), -14);
     EXPECT_FALSE(f().smil->isHidden());
@@ -132,7 +132,7 @@ TEST_P(LostGameTest, RingsAroundTheWrongPegsOfTheLastRow)
         program.placeRow(guess);
         ASSERT_EQ(dotsOf(r), expectedDots(guess)) << "row " << r;
     }
-    EXPECT_FALSE(f().lauf);
+    EXPECT_FALSE(f().flow.lauf());
     EXPECT_EQ(f().game.zeile, p.letzte + 1);
     EXPECT_FALSE(f().kopf->isHidden());
     EXPECT_FALSE(f().verloren->isHidden());
@@ -140,7 +140,7 @@ TEST_P(LostGameTest, RingsAroundTheWrongPegsOfTheLastRow)
     EXPECT_FALSE(f().no->isHidden());
     EXPECT_EQ(f().deckel->y(), -14);
     EXPECT_EQ(program.sound.calls.back(), QStringLiteral("bells/async"));
-    const QPoint last = f().st[0][p.letzte];
+    const QPoint last = f().board.st[0][p.letzte];
     for (int i = 0; i < 4; ++i) {
         // The ring passes left of the hole, at its vertical middle.
         const QRgb at = boardPixel(last.x() - 1 + 42 * i, last.y() + 12);

@@ -3,10 +3,39 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
+#include <memory>
+
 #include "controls/XButton.h"
 #include "ui/Accessible.h"
 
 namespace testing_support {
+
+namespace {
+
+// Every test plays in a home of its own, so its settings file is its own also when the whole
+// binary runs as one process.
+class OwnHome final : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        home_ = std::make_unique<QTemporaryDir>();
+        qputenv("HOME", QFile::encodeName(home_->path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_->path() + QStringLiteral("/.config")));
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override { home_.reset(); }
+
+private:
+    std::unique_ptr<QTemporaryDir> home_;
+};
+
+const bool ownHomes = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new OwnHome);
+    return true;
+}();
+
+}  // namespace
 
 QApplication& app()
 {
@@ -14,10 +43,6 @@ QApplication& app()
     static char arg0[] = "ui_tests";
     static char* argv[] = {arg0, nullptr};
     static QApplication* instance = [] {
-        // Every test program plays in a home of its own: the settings file lands there.
-        static QTemporaryDir home;
-        qputenv("HOME", QFile::encodeName(home.path()));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
         auto* a = new QApplication(argc, argv);
         quorvex::res::registerFonts();
         quorvex::access::install();
@@ -29,10 +54,8 @@ QApplication& app()
 Program::Program()
 {
     app();
-    quorvex::wait::setQuitting(false);
     createForms(&sound);
     form1 = Form1;
-    form3 = Form3;
 }
 
 Program::~Program()

@@ -20,7 +20,6 @@
 #include "ui/TForm1.h"
 #include "ui/TForm2.h"
 #include "ui/TForm3.h"
-#include "ui/Wait.h"
 
 // Readable QStrings in test failures.
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -59,7 +58,6 @@ public:
 
     RecordingSound sound;
     TForm1* form1 = nullptr;
-    TForm3* form3 = nullptr;
 };
 
 // The colour of the board surface at a board point.

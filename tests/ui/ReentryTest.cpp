@@ -42,8 +42,8 @@ TEST_F(ReentryTest, AbortDuringASlidePaintsAndScoresNothing)
     program.start();
     clickAndConfirm(f().XButton1, 40);
     program.place(f().game.gitter[0][0]);
-    EXPECT_FALSE(f().lauf);
-    EXPECT_FALSE(f().akt);
+    EXPECT_FALSE(f().flow.lauf());
+    EXPECT_FALSE(f().flow.akt());
     EXPECT_EQ(f().game.spalte, 0);
     EXPECT_EQ(f().game.erlaubt, (std::array<std::int32_t, 8>{}));
     EXPECT_TRUE(onBoard(bitmap(u"gr"), 90, 154, false));
@@ -64,7 +64,7 @@ TEST_F(ReentryTest, SettingsScreenDuringASlide)
     clickAndConfirm(f().XButton2, 40);
     program.place(f().game.gitter[0][2]);
     EXPECT_FALSE(f().XButton3->isHidden());
-    EXPECT_FALSE(f().akt);
+    EXPECT_FALSE(f().flow.akt());
     for (TImage* peg : f().pegs())
         EXPECT_TRUE(peg->isHidden());
     // The wiped board got no peg: the spot of the first hole shows the background.
@@ -82,7 +82,7 @@ TEST_F(ReentryTest, DeclinedCloseDuringTheLidDrop)
         EXPECT_FALSE(Form1->XButton2->isEnabled());
     });
     program.start();
-    EXPECT_TRUE(f().lauf);
+    EXPECT_TRUE(f().flow.lauf());
     EXPECT_EQ(f().deckel->y(), 122);
     EXPECT_TRUE(f().XButton1->isEnabled());
     EXPECT_EQ(f().XButton1->text(), QStringLiteral("&Abbruch"));
@@ -116,7 +116,7 @@ TEST_F(ReentryTest, SecondCloseWhileTheQuestionWaits)
         QTest::mouseClick(Form1->aus, Qt::LeftButton);
     });
     QTest::mouseClick(f().aus, Qt::LeftButton);
-    EXPECT_TRUE(quorvex::wait::quitting());
+    EXPECT_TRUE(Form1->flow.quitting());
     EXPECT_FALSE(Form3->isVisible());
 }
 
@@ -128,7 +128,7 @@ TEST_F(ReentryTest, ConfirmedCloseDuringTheLidDrop)
         Form1->close();
     });
     program.start();
-    EXPECT_TRUE(quorvex::wait::quitting());
+    EXPECT_TRUE(Form1->flow.quitting());
     EXPECT_EQ(f().game.gitter[0], (std::array<std::int32_t, 4>{}));
     EXPECT_TRUE(onBoard(bitmap(u"gr"), 90, 99, false));
     for (TImage* peg : f().pegs())
@@ -143,8 +143,8 @@ TEST_F(ReentryTest, CloseDuringASlideEndsCleanly)
         Form1->close();
     });
     program.place(f().game.gitter[0][0]);
-    EXPECT_TRUE(quorvex::wait::quitting());
-    EXPECT_FALSE(f().akt);
+    EXPECT_TRUE(Form1->flow.quitting());
+    EXPECT_FALSE(f().flow.akt());
     EXPECT_EQ(f().game.spalte, 0);
 }
 

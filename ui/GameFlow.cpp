@@ -1,0 +1,71 @@
+#include "ui/GameFlow.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
+
+#include <algorithm>
+
+GameFlow::GameFlow(FormTimer& timer, QObject* parent) : QObject(parent), timer_(timer)
+{
+    connect(&timer_, &FormTimer::stopped, this, &GameFlow::phaseEnded);
+}
+
+int GameFlow::gameStarts()
+{
+    lauf_ = true;
+    return ++game_;
+}
+
+void GameFlow::gameEnds()
+{
+    lauf_ = false;
+    ++game_;
+}
+
+void GameFlow::run(Phase phase, int ms)
+{
+    phase_ = phase;
+    timer_.setInterval(ms);
+}
+
+void GameFlow::stop()
+{
+    phase_ = Phase::Idle;
+    timer_.setInterval(0);
+}
+
+void GameFlow::stop(Phase phase)
+{
+    if (phase_ == phase)
+        stop();
+}
+
+void GameFlow::processPending()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void GameFlow::waitWhile(Phase phase)
+{
+    waitFor(this, &GameFlow::phaseEnded, [this, phase] { return phase_ != phase; });
+}
+
+void GameFlow::waitMs(int ms)
+{
+    QDeadlineTimer deadline(ms, Qt::PreciseTimer);
+    processPending();
+    while (!deadline.hasExpired() && !quitting_) {
+        QEventLoop loop;
+        QTimer::singleShot(int(std::max<qint64>(1, deadline.remainingTime())), Qt::PreciseTimer,
+                           &loop, &QEventLoop::quit);
+        connect(this, &GameFlow::quits, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+void GameFlow::quit()
+{
+    quitting_ = true;
+    emit quits();
+}
