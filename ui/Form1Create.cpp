@@ -202,7 +202,6 @@ void TForm1::buildDesign()
     setTabOrder(XButton1, XButton2);
     setTabOrder(XButton2, XButton3);
 
-    Timer1.setOnTimer([this] { tick(); });
     flow.run(GameFlow::Phase::SlideIn, 10);
 }
 
@@ -293,16 +292,6 @@ void TForm1::FormCreate()
     llp = x();
     watchDisplay();
     sound(QStringLiteral("beg"), kReturns);
-}
-
-void TForm1::tick()
-{
-    switch (flow.phase()) {
-        case GameFlow::Phase::SlideIn: Timer1Timer(); break;
-        case GameFlow::Phase::LidDrop: myTimer(); break;
-        case GameFlow::Phase::SlideOut: rausTimer(); break;
-        case GameFlow::Phase::Idle: break;
-    }
 }
 
 void TForm1::Timer1Timer()

@@ -108,6 +108,9 @@ void TForm1::XButton1Click()
     lbl5(true);
 }
 
+// The lid is down: what belongs to that moment happens here, also under a question that
+// was opened during the drop. The rest of the start (code drawn, palette shown) follows in
+// XButton1Click when its wait returns, which under such a question is once it has closed.
 void TForm1::myTimer()
 {
     deckel->move(deckel->x(), deckel->y() + 4);

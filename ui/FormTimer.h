@@ -5,8 +5,7 @@
 
 #include <functional>
 
-// A window's timer: an interval of 0 stops it, and its tick handler can be swapped while
-// it runs (the new one takes the next tick).
+// A window's timer: an interval of 0 stops it; every tick calls the one handler set.
 class FormTimer : public QObject {
     Q_OBJECT
 public:

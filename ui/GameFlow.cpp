@@ -6,9 +6,21 @@
 
 #include <algorithm>
 
-GameFlow::GameFlow(FormTimer& timer, QObject* parent) : QObject(parent), timer_(timer)
+GameFlow::GameFlow(FormTimer& timer, FlowView& view, QObject* parent)
+    : QObject(parent), timer_(timer), view_(view)
 {
+    timer_.setOnTimer([this] { tick(); });
     connect(&timer_, &FormTimer::stopped, this, &GameFlow::phaseEnded);
+}
+
+void GameFlow::tick()
+{
+    switch (phase_) {
+        case Phase::SlideIn: view_.slideInStep(); break;
+        case Phase::LidDrop: view_.lidDropStep(); break;
+        case Phase::SlideOut: view_.slideOutStep(); break;
+        case Phase::Idle: break;
+    }
 }
 
 int GameFlow::gameStarts()

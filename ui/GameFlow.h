@@ -5,10 +5,23 @@
 
 #include "ui/FormTimer.h"
 
+// What the flow's timer moves, one step a tick, for the phase it drives; the main window
+// implements it. A step that has reached its end calls GameFlow::stop().
+class FlowView {
+public:
+    virtual void slideInStep() = 0;   // the window 40 pixels further in from the left
+    virtual void lidDropStep() = 0;   // the lid 4 pixels further down
+    virtual void slideOutStep() = 0;  // the window 40 pixels further out to the left
+
+protected:
+    ~FlowView() = default;
+};
+
 // The state of the game flow and the waits it is paced by: whether a game runs (`lauf`) and
 // a peg slides (`akt`), which game is being played, what the window's one timer drives
 // (its phase), the pause before the next lid drop (`slp`), and whether the program quits.
-// The main window's handlers change it only through these methods.
+// The main window's handlers change it only through these methods; the timer's ticks reach
+// the window through FlowView.
 //
 // Every wait processes events until what it waits for reports its end by a signal, so the
 // thread sleeps in between; a wait returns at once when the program quits. Waits nest,
@@ -25,7 +38,8 @@ public:
     // slide-out at the end; Idle while it is stopped in between.
     enum class Phase { SlideIn, Idle, LidDrop, SlideOut };
 
-    explicit GameFlow(FormTimer& timer, QObject* parent = nullptr);
+    // The flow drives `timer` and steps `view` on its ticks.
+    GameFlow(FormTimer& timer, FlowView& view, QObject* parent = nullptr);
 
     bool lauf() const { return lauf_; }  // a game runs: from the start click to its end
     bool akt() const { return akt_; }    // a peg is sliding
@@ -50,7 +64,7 @@ public:
     // The pause before a lid drop was taken; later starts pause 222 ms.
     void paused() { slp_ = 222; }
 
-    // The timer drives `phase` with a tick every `ms`.
+    // The timer drives `phase` with a tick every `ms`, one step of the view a tick.
     void run(Phase phase, int ms);
     // Stops the timer: the phase is over; waits on it end.
     void stop();
@@ -87,7 +101,10 @@ signals:
     void quits();
 
 private:
+    void tick();
+
     FormTimer& timer_;
+    FlowView& view_;
     bool lauf_ = false;
     bool akt_ = false;
     int slp_ = 1;

@@ -37,7 +37,7 @@ struct WorkBitmap {
 // (Form1Settings.cpp), title strip and sound (Form1Chrome.cpp), closing (Form1Close.cpp).
 // The state of the flow and its waits live in GameFlow, the board's places in
 // BoardGeometry, the drag in TitleDrag.
-class TForm1 : public QWidget, private quorvex::BoardPainter {
+class TForm1 : public QWidget, private quorvex::BoardPainter, private FlowView {
     Q_OBJECT
 public:
     // `player` stays owned by the caller; null plays nothing.
@@ -78,8 +78,9 @@ public:
     TImage *leucht1, *leucht2, *leucht3, *leucht4;  // glow rings around the winning row
     TLabel* Label1;                                 // "NUV-Software Version 1.2"
 
-    FormTimer Timer1;       // the window's one timer; its phase is flow.phase()
-    GameFlow flow{Timer1};  // lauf, akt, slp, the game number, the timer's phase, the waits
+    FormTimer Timer1;  // the window's one timer; its phase is flow.phase()
+    // lauf, akt, slp, the game number, the timer's phase, the waits
+    GameFlow flow{Timer1, *this};
 
     // --- values computed at creation ---
     WorkBitmap bm;  // the work bitmap each drawing step loads its picture into
@@ -217,8 +218,6 @@ protected:
 private:
     void FormCreate();
     void buildDesign();
-    // One tick of Timer1, for what its phase drives.
-    void tick();
     void Timer1Timer();  // one step of the slide-in: 40 pixels to the right
     void myTimer();      // one step of the lid drop: 4 pixels down
     void rausTimer();    // one step of the slide-out: 40 pixels to the left
@@ -227,6 +226,11 @@ private:
     void drawOnBoard(int x, int y, const QImage& picture, const QImage& detail, bool transparent,
                      QRgb key);
     void drawWork(int x, int y);
+
+    // FlowView: one tick of Timer1 in each phase.
+    void slideInStep() override { Timer1Timer(); }
+    void lidDropStep() override { myTimer(); }
+    void slideOutStep() override { rausTimer(); }
 
     // BoardPainter
     void paintCodePeg(int column, int colour) override;
