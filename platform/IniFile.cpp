@@ -1,5 +1,7 @@
 #include "platform/IniFile.h"
 
+#include "platform/Log.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -172,20 +175,39 @@ Place locate(const Lines& lines, std::string_view section, std::string_view key)
 
 enum class Load { Missing, Loaded, Refused };
 
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 // Reads at most IniFile::kMaxSize bytes of a regular file. Opened without blocking, so a
-// pipe or device put in the file's place cannot stall the start of the program.
-Load load(const QString& path, QByteArray& data)
+// pipe or device put in the file's place cannot stall the start of the program. `why` tells
+// what kept a file that is there from being read.
+Load load(const QString& path, QByteArray& data, QString& why)
 {
     if (path.isEmpty())
         return Load::Missing;
     // Not through a symbolic link: the file is ours only where it is (ELOOP refuses a link).
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
-    if (fd < 0)
-        return (errno == ENOENT || errno == ENOTDIR) ? Load::Missing : Load::Refused;
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return Load::Missing;
+        why = error == ELOOP ? QStringLiteral("it is a symbolic link") : errorText(error);
+        return Load::Refused;
+    }
     Load result = Load::Refused;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= IniFile::kMaxSize) {
+    if (::fstat(fd, &st) != 0)
+        why = errorText(errno);
+    else if (!S_ISREG(st.st_mode))
+        why = QStringLiteral("it is no regular file");
+    else if (st.st_size > IniFile::kMaxSize)
+        why = QStringLiteral("%1 bytes, more than the %2 read at most")
+                  .arg(qint64(st.st_size))
+                  .arg(IniFile::kMaxSize);
+    else {
         // Room for the size fstat gave and one byte more, which tells a file that grew since;
         // such a file gets more room, up to one byte more than allowed.
         data.resize(qsizetype(st.st_size) + 1);
@@ -194,16 +216,21 @@ Load load(const QString& path, QByteArray& data)
             const ssize_t n = ::read(fd, data.data() + total, data.size() - total);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n < 0)
+            if (n < 0) {
+                why = errorText(errno);
                 break;
+            }
             total += n;
             if (n == 0) {
                 result = Load::Loaded;
                 break;
             }
             if (total == data.size()) {
-                if (total > IniFile::kMaxSize)
+                if (total > IniFile::kMaxSize) {
+                    why = QStringLiteral("it grew past the %1 bytes read at most while it was read")
+                              .arg(IniFile::kMaxSize);
                     break;
+                }
                 data.resize(qMin(2 * data.size(), IniFile::kMaxSize + 1));
             }
         }
@@ -290,15 +317,28 @@ bool writeAll(int fd, const QByteArray& data)
 // Puts `data` in place of `base` in the folder `dir`: written to a new temporary file beside
 // it, then renamed over it. What is at `base` must be nothing or a regular file of ours; the
 // rename replaces that name itself, so nothing a link put there points to is written.
-bool replaceFile(int dir, const QByteArray& base, const QByteArray& data)
+// On failure `why` tells what went wrong.
+bool replaceFile(int dir, const QByteArray& base, const QByteArray& data, QString& why)
 {
     mode_t mode = 0666;  // a new file: as the user's umask allows
     struct stat st {};
     if (::fstatat(dir, base.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+        if (S_ISLNK(st.st_mode)) {
+            why = QStringLiteral("it is a symbolic link, which is left alone");
             return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            why = QStringLiteral("it is no regular file, which is left alone");
+            return false;
+        }
+        if (st.st_uid != ::geteuid()) {
+            why = QStringLiteral("it belongs to user %1, not to this one, and is left alone")
+                      .arg(st.st_uid);
+            return false;
+        }
         mode = st.st_mode & 0777;
     } else if (errno != ENOENT) {
+        why = errorText(errno);
         return false;
     }
     removeStaleTemporaries(dir, base);
@@ -309,15 +349,24 @@ bool replaceFile(int dir, const QByteArray& base, const QByteArray& data)
         temp = temporaryName(base);
         fd = ::openat(dir, temp.constData(),
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
-        if (fd < 0 && errno != EEXIST)
+        if (fd < 0 && errno != EEXIST) {
+            why = QStringLiteral("no temporary file beside it: %1").arg(errorText(errno));
             return false;
+        }
     }
-    if (fd < 0)
+    if (fd < 0) {
+        why = QStringLiteral("no free name for a temporary file beside it");
         return false;
-    bool ok = (S_ISREG(st.st_mode) ? ::fchmod(fd, mode) == 0 : true) && writeAll(fd, data) &&
-              ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::renameat(dir, temp.constData(), dir, base.constData()) == 0;
+    }
+    const auto failed = [&](const char* step) {
+        why = QStringLiteral("%1: %2").arg(QLatin1String(step), errorText(errno));
+        return false;
+    };
+    bool ok = (S_ISREG(st.st_mode) ? ::fchmod(fd, mode) == 0 || failed("permissions") : true) &&
+              (writeAll(fd, data) || failed("write")) && (::fsync(fd) == 0 || failed("sync"));
+    ok = (::close(fd) == 0 || failed("close")) && ok;
+    ok = ok && (::renameat(dir, temp.constData(), dir, base.constData()) == 0 ||
+                failed("rename into place"));
     if (!ok)
         ::unlinkat(dir, temp.constData(), 0);
     return ok;
@@ -328,8 +377,14 @@ bool replaceFile(int dir, const QByteArray& base, const QByteArray& data)
 IniFile::IniFile(const QString& path) : path_(path)
 {
     QByteArray data;
-    const Load result = load(path, data);
+    QString why;
+    const Load result = load(path, data, why);
     keepFile_ = result == Load::Refused;
+    if (result == Load::Refused)
+        qCInfo(lcSettings).noquote() << "settings file" << path << "not read:" << why
+                                     << "- the defaults apply and the file is kept as it is";
+    else if (result == Load::Missing && !path.isEmpty())
+        qCInfo(lcSettings).noquote() << "settings file" << path << "not there: the defaults apply";
     if (result != Load::Loaded)
         return;
     std::string_view rest = view(data);
@@ -408,24 +463,34 @@ void IniFile::writeValue(const QString& section, const QString& key, const QByte
 
 bool IniFile::save()
 {
-    if (keepFile_ || path_.isEmpty())
+    const auto notWritten = [this](const QString& why) {
+        qCInfo(lcSettings).noquote() << "settings file" << path_ << "not written:" << why;
         return false;
+    };
+    if (path_.isEmpty())
+        return notWritten(QStringLiteral("no path"));
+    if (keepFile_)
+        return notWritten(QStringLiteral("what is there could not be read, so it is kept"));
     QByteArray out = bom_;
     for (const Line& line : lines_)
         out += line.text + line.end;
     // A larger file would read as missing from then on: the old one stays instead.
     if (out.size() > kMaxSize)
-        return false;
+        return notWritten(QStringLiteral("it would be %1 bytes, more than the %2 read at most")
+                              .arg(out.size())
+                              .arg(kMaxSize));
     const QFileInfo info(path_);
-    if (!QDir().mkpath(info.absolutePath()))
-        return false;
-    const int dir = ::open(QFile::encodeName(info.absolutePath()).constData(),
-                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const QString folder = info.absolutePath();
+    if (!QDir().mkpath(folder))
+        return notWritten(QStringLiteral("its folder %1 could not be made").arg(folder));
+    const int dir =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
-        return false;
-    const bool saved = replaceFile(dir, QFile::encodeName(info.fileName()), out);
+        return notWritten(QStringLiteral("its folder %1: %2").arg(folder, errorText(errno)));
+    QString why;
+    const bool saved = replaceFile(dir, QFile::encodeName(info.fileName()), out, why);
     ::close(dir);
-    return saved;
+    return saved || notWritten(why);
 }
 
 }  // namespace quorvex

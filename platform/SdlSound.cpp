@@ -1,5 +1,6 @@
 #include "platform/SdlSound.h"
 
+#include "platform/Log.h"
 #include "platform/Resources.h"
 
 #include <SDL.h>
@@ -85,6 +86,7 @@ struct SdlSound::Device {
     bool closing = false;             // the device is being closed: the callback no longer waits
     bool threadDone = false;          // the device is closed and the subsystem shut down
     bool stalled = false;             // the open device stopped taking sound
+    bool silenceTold = false;         // why the player is silent has been logged
     std::condition_variable changed;  // any of the above
 
     // Guarded by `mutex`, shared with the callback.
@@ -104,11 +106,28 @@ struct SdlSound::Device {
     Clock::time_point origin;
     Clock::time_point lastFill;
 
+    // Called with the mutex held, or before the thread starts: logs, once, why the player is
+    // silent from now on.
+    void tellSilent(const QString& why)
+    {
+        if (silenceTold)
+            return;
+        silenceTold = true;
+        qCInfo(lcSound).noquote() << "no sound from now on:" << why;
+    }
+
     // The opening thread: opens, keeps the device until the player goes, closes.
     static void run(const std::shared_ptr<Device>& d)
     {
-        const bool opened = d->openOutput();
+        QString why;
+        const bool opened = d->openOutput(why);
         std::unique_lock lock(d->mutex);
+        if (!opened)
+            d->tellSilent(why);
+        else if (!d->closeWanted && Clock::now() > d->openDeadline)
+            d->tellSilent(QStringLiteral("the audio device opened later than %1 ms after it was "
+                                         "asked for")
+                              .arg(kDeadline.count()));
         if (opened && !d->closeWanted && Clock::now() <= d->openDeadline) {
             d->state = State::Open;
             if (!d->pending.isEmpty()) {
@@ -141,14 +160,18 @@ struct SdlSound::Device {
         d->changed.notify_all();
     }
 
-    bool openOutput()
+    // On failure `why` tells what went wrong.
+    bool openOutput(QString& why)
     {
         // The application is Qt's: SDL must not take SIGINT/SIGTERM.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Quorvex");
         SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Quorvex");
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            why = QStringLiteral("SDL's audio did not start: %1")
+                      .arg(QString::fromUtf8(SDL_GetError()));
             return false;
+        }
         subsystem = true;
 
         SDL_AudioSpec want{};
@@ -162,8 +185,11 @@ struct SdlSound::Device {
             SDL_OpenAudioDevice(nullptr, 0, &want, &output,
                                 SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE |
                                     SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
-        if (id == 0)
+        if (id == 0) {
+            why =
+                QStringLiteral("no audio device opened: %1").arg(QString::fromUtf8(SDL_GetError()));
             return false;
+        }
         // Once handed over, a buffer waits for about one more to play out before it is heard.
         tail = frames(output.samples);
         fadeFrames = std::max<std::size_t>(1, std::size_t(kFadeSeconds * output.freq));
@@ -346,10 +372,13 @@ SdlSound::~SdlSound()
         closed = !hopeless && d.changed.wait_for(lock, kDeadline, [&] { return d.threadDone; });
     }
     // A device that does not close in time is left to its thread, which keeps what it uses.
-    if (closed)
+    if (closed) {
         worker_.join();
-    else
+    } else {
+        qCInfo(lcSound) << "the audio device did not close within" << kDeadline.count()
+                        << "ms; it is left to close on its own";
         worker_.detach();
+    }
 }
 
 void SdlSound::openDevice()
@@ -367,15 +396,21 @@ void SdlSound::play(const QString& name, bool wait)
 {
     Device& d = *device_;
     Device::Sound* sound = d.lookup(name);
-    if (!sound)
+    if (!sound) {
+        qCInfo(lcSound).noquote() << "sound" << name << "not played: no such sound, or unreadable";
         return;
+    }
     if (wait || opening_ == Opening::AtFirstSound)
         openDevice();
 
     std::unique_lock lock(d.mutex);
     if (d.state == Device::State::Unopened || d.state == Device::State::Opening) {
-        if (d.state == Device::State::Opening && Clock::now() > d.openDeadline)
-            return;  // the open takes too long: it counts as failed
+        if (d.state == Device::State::Opening && Clock::now() > d.openDeadline) {
+            // The open takes too long: it counts as failed.
+            d.tellSilent(QStringLiteral("the audio device did not open within %1 ms")
+                             .arg(kDeadline.count()));
+            return;
+        }
         if (!wait) {
             d.pending = name;
             return;
@@ -384,15 +419,24 @@ void SdlSound::play(const QString& name, bool wait)
         d.changed.wait_until(lock, std::min(Clock::now() + lasting(sound->seconds), d.openDeadline),
                              [&] { return d.state != Device::State::Opening; });
     }
+    if (d.state == Device::State::Opening) {
+        d.tellSilent(
+            QStringLiteral("the audio device did not open within %1 ms").arg(kDeadline.count()));
+        return;
+    }
     if (d.state != Device::State::Open)
         return;
     if (SDL_GetAudioDeviceStatus(d.id) == SDL_AUDIO_STOPPED) {
         d.state = Device::State::Failed;  // the device went away (server ended, unplugged)
+        d.tellSilent(QStringLiteral("the audio device stopped (sound server ended, unplugged)"));
         return;
     }
     lock.unlock();
     const Samples& samples = d.convert(*sound);
     lock.lock();
+    if (samples.empty())
+        qCInfo(lcSound).noquote() << "sound" << name
+                                  << "not played: not convertible to the device's format";
     d.start(samples);
     if (!wait || samples.empty())
         return;
@@ -404,6 +448,9 @@ void SdlSound::play(const QString& name, bool wait)
         // The device has stopped taking sound (a sound server that does not answer).
         d.state = Device::State::Failed;
         d.stalled = true;
+        d.tellSilent(QStringLiteral("the audio device stopped taking sound: a sound was not "
+                                    "played out %1 ms after its end")
+                         .arg(kDeadline.count()));
         d.cutOff();
         return;
     }

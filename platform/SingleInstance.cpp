@@ -1,5 +1,7 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/Log.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -44,32 +46,59 @@ bool privateFolder(const QByteArray& path)
     return isPrivateFolder(path);
 }
 
+QString notPrivate(const QByteArray& path)
+{
+    return QStringLiteral("%1 is no folder of this user that nobody else can write to")
+        .arg(QFile::decodeName(path));
+}
+
 // The folders that may hold lock and socket, in the order they are tried: the one of
-// `index`, made when it is missing; empty when it cannot be had.
+// `index`, made when it is missing; empty when it cannot be had, and then `why` tells why.
 constexpr int kFolders = 3;
-QString folderAt(int index)
+QString folderAt(int index, QString& why)
 {
     if (index == 0) {
         const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
-        return !xdg.isEmpty() && isPrivateFolder(xdg) ? QFile::decodeName(xdg) : QString();
+        if (xdg.isEmpty()) {
+            why = QStringLiteral("XDG_RUNTIME_DIR is not set");
+            return {};
+        }
+        if (!isPrivateFolder(xdg)) {
+            why = notPrivate(xdg);
+            return {};
+        }
+        return QFile::decodeName(xdg);
     }
     if (index == 1) {
         QByteArray cache = qgetenv("XDG_CACHE_HOME");
         if (!cache.startsWith('/')) {
             const QByteArray home = qgetenv("HOME");
-            if (!home.startsWith('/'))
+            if (!home.startsWith('/')) {
+                why = QStringLiteral("neither XDG_CACHE_HOME nor HOME is an absolute path");
                 return {};
+            }
             cache = home + "/.cache";
         }
         // The cache folder itself is made as the user's own when it is missing.
-        if (::mkdir(cache.constData(), 0700) != 0 && errno != EEXIST)
+        if (::mkdir(cache.constData(), 0700) != 0 && errno != EEXIST) {
+            why = QStringLiteral("the cache folder %1 cannot be made: %2")
+                      .arg(QFile::decodeName(cache), qt_error_string(errno));
             return {};
+        }
         const QByteArray own = cache + "/quorvex";
-        return privateFolder(own) ? QFile::decodeName(own) : QString();
+        if (!privateFolder(own)) {
+            why = notPrivate(own);
+            return {};
+        }
+        return QFile::decodeName(own);
     }
     const QByteArray tmp =
         QFile::encodeName(QDir::tempPath() + QStringLiteral("/quorvex-%1").arg(::getuid()));
-    return privateFolder(tmp) ? QFile::decodeName(tmp) : QString();
+    if (!privateFolder(tmp)) {
+        why = notPrivate(tmp);
+        return {};
+    }
+    return QFile::decodeName(tmp);
 }
 
 // The lock file may be there as a plain file of ours, or not yet.
@@ -147,11 +176,18 @@ SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(p
 void SingleInstance::chooseFolder(int from)
 {
     for (folderIndex_ = from; folderIndex_ < kFolders; ++folderIndex_) {
-        folder_ = folderAt(folderIndex_);
-        if (!folder_.isEmpty() && usableLockPath(lockFile(folder_, name_))) {
+        QString why;
+        folder_ = folderAt(folderIndex_, why);
+        if (!folder_.isEmpty() && !usableLockPath(lockFile(folder_, name_)))
+            why = QStringLiteral("the lock file %1 is there, but no plain file of this user")
+                      .arg(lockFile(folder_, name_));
+        else if (!folder_.isEmpty()) {
             abstract_ = false;
+            qCInfo(lcInstance).noquote() << "lock and socket in" << folder_;
             return;
         }
+        qCInfo(lcInstance).noquote()
+            << "no lock folder" << folderIndex_ + 1 << "of" << kFolders << "-" << why;
     }
     folder_.clear();
     abstract_ = true;
@@ -165,7 +201,8 @@ SingleInstance::~SingleInstance()
 QString SingleInstance::runtimeFolder()
 {
     for (int i = 0; i < kFolders; ++i) {
-        const QString folder = folderAt(i);
+        QString why;
+        const QString folder = folderAt(i, why);
         if (!folder.isEmpty())
             return folder;
     }
@@ -194,23 +231,29 @@ bool SingleInstance::acquire()
     if (!abstract_) {
         const QByteArray path = QFile::encodeName(lockPath());
         const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        QString why;
         struct stat st {};
-        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid()) {
+        if (fd < 0) {
+            why = qt_error_string(errno);
+        } else if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid()) {
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
                 lockFd_ = fd;
                 held_ = true;
                 return true;
             }
-            const bool busy = errno == EWOULDBLOCK;
+            const int error = errno;
             ::close(fd);
-            if (busy)
+            if (error == EWOULDBLOCK)
                 return false;
-        } else if (fd >= 0) {
+            why = qt_error_string(error);
+        } else {
+            why = QStringLiteral("no plain file of this user");
             ::close(fd);
         }
         // Something was put at the lock path since this instance chose its folder: the
         // next folder, as any later start chooses it.
-        qWarning("quorvex: the lock file %s cannot be used", path.constData());
+        qCWarning(lcInstance, "quorvex: the lock file %s cannot be used", path.constData());
+        qCInfo(lcInstance).noquote() << "the lock file" << lockPath() << ":" << why;
         chooseFolder(folderIndex_ + 1);
         if (!abstract_)
             return acquire();
@@ -220,14 +263,17 @@ bool SingleInstance::acquire()
     // kernel frees the name when the process ends.
     if (!warned_) {
         warned_ = true;
-        qWarning(
-            "quorvex: no private folder for the single-instance lock; using the socket "
-            "name @%s",
-            abstractName().constData());
+        qCWarning(lcInstance,
+                  "quorvex: no private folder for the single-instance lock; using the socket "
+                  "name @%s",
+                  abstractName().constData());
     }
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
+    if (fd < 0) {
+        qCInfo(lcInstance).noquote()
+            << "runs without the one-instance lock: no socket:" << qt_error_string(errno);
         return true;
+    }
     sockaddr_un addr;
     const socklen_t len = abstractAddress(abstractName(), addr);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0 && ::listen(fd, 16) == 0) {
@@ -235,9 +281,14 @@ bool SingleInstance::acquire()
         held_ = true;
         return true;
     }
-    const bool busy = errno == EADDRINUSE;
+    const int error = errno;
     ::close(fd);
-    return !busy;
+    if (error == EADDRINUSE)
+        return false;
+    qCInfo(lcInstance).noquote() << "runs without the one-instance lock: the socket name @" +
+                                        QString::fromUtf8(abstractName()) + " cannot be bound:"
+                                 << qt_error_string(error);
+    return true;
 }
 
 bool SingleInstance::listen()
@@ -261,6 +312,11 @@ bool SingleInstance::listen()
         listening = server_->listen(socketPath());
     }
     if (!listening) {
+        qCInfo(lcInstance).noquote()
+            << "a second start cannot reach this one: no listening at"
+            << (abstractFd_ >= 0 ? QStringLiteral("@") + QString::fromUtf8(abstractName())
+                                 : socketPath())
+            << ":" << server_->errorString();
         delete server_;
         server_ = nullptr;
     }
@@ -277,6 +333,7 @@ void SingleInstance::readRequest()
     while (QLocalSocket* peer = server_->nextPendingConnection()) {
         connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
         if (!sameUser(int(peer->socketDescriptor()))) {
+            qCInfo(lcInstance) << "a request from a process of another user refused";
             peer->abort();
             peer->deleteLater();
             continue;
@@ -284,8 +341,10 @@ void SingleInstance::readRequest()
         connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
             // One request is one line: the caption of the window to bring forward.
             if (!peer->canReadLine()) {
-                if (peer->bytesAvailable() > 4096)
+                if (peer->bytesAvailable() > 4096) {
+                    qCInfo(lcInstance) << "a request longer than 4096 bytes dropped";
                     peer->abort();
+                }
                 return;
             }
             const QString caption = QString::fromUtf8(peer->readLine(4096)).chopped(1);
@@ -301,26 +360,40 @@ void SingleInstance::readRequest()
 SingleInstance::Answer SingleInstance::requestActivation(const QString& caption,
                                                          int timeoutMs) const
 {
+    const QString where =
+        abstract_ ? QStringLiteral("@") + QString::fromUtf8(abstractName()) : socketPath();
+    const auto notReached = [&](const QString& why) {
+        qCInfo(lcInstance).noquote() << "the first start was not reached at" << where << ":" << why;
+    };
     sockaddr_un addr;
     const socklen_t len = abstract_ ? abstractAddress(abstractName(), addr)
                                     : pathAddress(QFile::encodeName(socketPath()), addr);
-    if (len == 0)
+    if (len == 0) {
+        notReached(QStringLiteral("the path is too long for a socket"));
         return Answer::None;
+    }
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
+    if (fd < 0) {
+        notReached(qt_error_string(errno));
         return Answer::None;
+    }
     Answer answer = Answer::None;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0) {
-        if (!sameUser(fd)) {
-            answer = Answer::Foreign;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
+        notReached(qt_error_string(errno));
+    } else if (!sameUser(fd)) {
+        notReached(QStringLiteral("it belongs to a process of another user"));
+        answer = Answer::Foreign;
+    } else {
+        const QByteArray request = caption.toUtf8() + '\n';
+        if (::send(fd, request.constData(), request.size(), MSG_NOSIGNAL) != request.size()) {
+            notReached(qt_error_string(errno));
         } else {
-            const QByteArray request = caption.toUtf8() + '\n';
-            if (::send(fd, request.constData(), request.size(), MSG_NOSIGNAL) == request.size()) {
-                const QByteArray reply = readLine(fd, timeoutMs);
-                answer = reply == kDone      ? Answer::Done
-                         : reply == kClosing ? Answer::Closing
-                                             : Answer::None;
-            }
+            const QByteArray reply = readLine(fd, timeoutMs);
+            answer = reply == kDone      ? Answer::Done
+                     : reply == kClosing ? Answer::Closing
+                                         : Answer::None;
+            if (answer == Answer::None)
+                notReached(QStringLiteral("no answer within %1 ms").arg(timeoutMs));
         }
     }
     ::close(fd);
@@ -341,15 +414,19 @@ SingleInstance::Start SingleInstance::start(const QString& caption, int waitMs)
                 case Answer::Closing: closing = true; break;
                 case Answer::Foreign:
                     // Only in the abstract namespace, where anyone can take a name.
-                    qWarning(
-                        "quorvex: the single-instance socket belongs to another user; "
-                        "running unguarded");
+                    qCWarning(lcInstance,
+                              "quorvex: the single-instance socket belongs to another user; "
+                              "running unguarded");
                     return Start::First;
                 case Answer::None: break;
             }
         }
-        if (deadline.hasExpired())
+        if (deadline.hasExpired()) {
+            qCInfo(lcInstance).noquote() << (closing ? "the first instance did not end"
+                                                     : "the first instance did not answer")
+                                         << "within" << waitMs << "ms; this start ends";
             return Start::Second;
+        }
         QThread::msleep(20);
     }
 }

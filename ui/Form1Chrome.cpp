@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QThread>
 
+#include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/Sound.h"
 #include "ui/Accessible.h"
@@ -15,12 +16,17 @@
 
 void TForm1::sound(const QString* was, int wie)
 {
-    if (!game.ton || !player_)
+    if (!player_)
         return;
+    if (!game.ton) {
+        if (was)
+            qCInfo(quorvex::lcSound).noquote() << "sound" << *was << "not played: sound is off";
+        return;
+    }
     if (!was)
         player_->stop();
     else
-        player_->play(*was, wie == 0);
+        player_->play(*was, wie == kWaits);
 }
 
 void TForm1::anzeige()

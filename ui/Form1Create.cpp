@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "controls/XButton.h"
+#include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/Sound.h"
 #include "platform/VersionInfo.h"
@@ -230,6 +231,11 @@ void TForm1::FormCreate()
         if (!documents.endsWith(QLatin1Char('/')))
             documents += QLatin1Char('/');
         doku = documents + QStringLiteral("Qvrx_Stg.ini");
+    } else if (!home) {
+        qCInfo(lcSettings) << "no settings file: HOME is unset, empty or no absolute path, so "
+                              "there is no documents folder; the defaults apply";
+    } else {
+        qCInfo(lcSettings) << "no settings file: no documents folder; the defaults apply";
     }
     resize(565, height());
     Panel1->resize(width(), Panel1->height());

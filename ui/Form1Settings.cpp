@@ -2,6 +2,7 @@
 
 #include "controls/XButton.h"
 #include "platform/IniFile.h"
+#include "platform/Log.h"
 #include "platform/Resources.h"
 #include "ui/Accessible.h"
 #include "ui/Controls.h"
@@ -86,8 +87,10 @@ void TForm1::b12()
 
 void TForm1::speichern()
 {
-    if (doku.isEmpty())
+    if (doku.isEmpty()) {
+        qCInfo(lcSettings) << "settings file not written: there is no documents folder";
         return;
+    }
     IniFile ini(doku);
     ini.writeInteger(kSection, QStringLiteral("zln"), game.letzte);
     ini.writeInteger(kSection, QStringLiteral("acht"), game.acht);

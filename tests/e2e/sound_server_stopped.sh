@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A sound server that stops answering (kill -STOP) holds up neither the start, nor a sound,
-# nor the end: stopped before the start, and stopped while the program runs.
+# nor the end: stopped before the start, and stopped while the program runs. Each time the
+# program's sound diagnostics say why it went silent.
 # Usage: sound_server_stopped.sh PROGRAM   (inside with-x.sh and with-pulse.sh)
 here=$(dirname "$0")
 . "$here/lib.sh"
@@ -25,20 +26,29 @@ minimise_and_end() { # what
   check "$1: Esc ends the program within a few seconds" wait_for 4 ended
 }
 
+log=$sandbox/sound.log
+said() { grep -Eq "quorvex.sound: no sound from now on: ($1)" "$log"; }
+export QT_LOGGING_RULES="quorvex.sound=true"
+
 kill -STOP "$server"
-"$prog" & app=$!; pids+=("$app")
+"$prog" 2>"$log" & app=$!; pids+=("$app")
 check "server stopped before the start: the main window appears" wait_for 4 one_main_window
 wait_for 5 settled "$(main_windows)"
 minimise_and_end "server stopped before the start"
+check "server stopped before the start: the log says the device did not open in time" \
+  said "the audio device did not open within 400 ms|the audio device opened later than 400 ms"
 
 kill -CONT "$server"
-"$prog" & app=$!; pids+=("$app")
+"$prog" 2>"$log" & app=$!; pids+=("$app")
 check "server running: the main window appears" wait_for 5 one_main_window
 wait_for 5 settled "$(main_windows)"
 sleep 1  # the start-up sound has been heard; the device is open
 kill -STOP "$server"
 minimise_and_end "server stopped while the program runs"
 kill -CONT "$server"
+check "server stopped while the program runs: the log says the device stalled" \
+  said "the audio device stopped taking sound|the audio device stopped \\("
+unset QT_LOGGING_RULES
 
 "$prog" & app=$!; pids+=("$app")
 check "a new start shows a window" wait_for 5 one_main_window
