@@ -125,8 +125,6 @@ public:
     void makeziel();       // ziel becomes the next free hole
     void leuchtv(bool b);  // the glow rings
     void wo();             // a win: glow rings around the row, heart and "Gewonnen"
-    // Rings in light red the pegs of the last played row that differ from the code.
-    void markWrongPegs();
 
     // --- settings screen and file ---
     void lesen();         // reads the settings file and shows what it holds
@@ -194,9 +192,6 @@ public:
     bool beiende = false;      // the program ends after a change of the display settings
     // Whether the close may go on: not while the player keeps a running game.
     bool FormCloseQuery();
-    // Esc, the close image and the window system's close: each reaches the close query,
-    // also one that arrives while an earlier one waits for the question's answer.
-    void requestClose();
     // Farewell sound, a short pause, the slide-out to the left.
     void FormClose();
     // Saves the settings; runs once, when the window goes.
@@ -239,6 +234,12 @@ private:
 
     // During the farewell and the slide-out only the title strip and the keys T and M act.
     bool keptOutWhileClosing(QObject* watched, QEvent* event) const;
+
+    // Rings in light red the pegs of the last played row that differ from the code.
+    void markWrongPegs();
+    // Esc, the close image and the window system's close: each reaches the close query,
+    // also one that arrives while an earlier one waits for the question's answer.
+    void requestClose();
 
     void hookFlow();
     void hookChrome();
