@@ -1,4 +1,5 @@
-// The board: coordinate tables, the static board, clearing it, and what the rules paint.
+// The board: its tables filled from BoardGeometry, the static board, clearing it, and what
+// the rules paint.
 
 #include <QPainter>
 #include <QPainterPath>

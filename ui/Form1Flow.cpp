@@ -1,5 +1,5 @@
-// A game from the start click to win, loss or abort: buttons, lid drop, peg slides,
-// scoring, the keyboard commands.
+// A game from the start click to win, loss or abort: buttons, lid drop, peg slides and
+// what a placed peg shows (the rules decide it in Game::place), the keyboard commands.
 //
 // Input that arrives while a peg slides or the lid drops is taken at once; the animation
 // then checks, at each of its waits, whether its game is still the one being played, and

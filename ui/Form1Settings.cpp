@@ -1,4 +1,4 @@
-// The settings screen: option marks and the difficulty number.
+// The settings screen (option marks and the difficulty number) and the settings file.
 
 #include "controls/XButton.h"
 #include "platform/IniFile.h"
