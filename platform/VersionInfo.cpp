@@ -1,5 +1,6 @@
 #include "platform/VersionInfo.h"
 
+#include <QBuffer>
 #include <QFile>
 
 #include <cstring>
@@ -16,10 +17,24 @@ quint64 readUnsigned(const QByteArray& d, qint64 at, int bytes)
     return v;
 }
 
-// The bytes of the section called `name` in the ELF image `elf` (32- or 64-bit,
-// little-endian); empty when there is none.
-QByteArray section(const QByteArray& elf, const char* name)
+// `size` bytes of `file` from `offset`; empty unless all of them could be read.
+QByteArray readAt(QIODevice& file, quint64 offset, quint64 size)
 {
+    if (offset > quint64(file.size()) || size > quint64(file.size()) - offset ||
+        !file.seek(qint64(offset)))
+        return {};
+    QByteArray d = file.read(qint64(size));
+    return quint64(d.size()) == size ? d : QByteArray();
+}
+
+// The bytes of the section called `name` in the ELF file `file` (32- or 64-bit,
+// little-endian); empty when there is none. Reads the file header, the section header table,
+// the section names and the section itself, nothing else.
+QByteArray section(QIODevice& file, const char* name)
+{
+    if (!file.seek(0))
+        return {};
+    const QByteArray elf = file.read(64);
     if (elf.size() < 52 ||
         !elf.startsWith("\x7f"
                         "ELF") ||
@@ -28,41 +43,51 @@ QByteArray section(const QByteArray& elf, const char* name)
     const bool is64 = elf[4] == 2;
     if (is64 && elf.size() < 64)
         return {};
-    const auto word = [&](qint64 at) { return readUnsigned(elf, at, is64 ? 8 : 4); };
-    const quint64 shoff = word(is64 ? 0x28 : 0x20);
+    const auto word = [&](const QByteArray& d, qint64 at) {
+        return readUnsigned(d, at, is64 ? 8 : 4);
+    };
+    const quint64 shoff = word(elf, is64 ? 0x28 : 0x20);
     const quint64 shentsize = readUnsigned(elf, is64 ? 0x3A : 0x2E, 2);
     const quint64 shnum = readUnsigned(elf, is64 ? 0x3C : 0x30, 2);
     const quint64 shstrndx = readUnsigned(elf, is64 ? 0x3E : 0x32, 2);
-    const quint64 size = quint64(elf.size());
+    const quint64 size = quint64(file.size());
     if (shentsize < (is64 ? 64u : 40u) || shstrndx >= shnum || shoff > size ||
         shnum * shentsize > size - shoff)
+        return {};
+    const QByteArray table = readAt(file, shoff, shnum * shentsize);
+    if (table.isEmpty())
         return {};
     struct Header {
         quint64 name, offset, size;
         quint32 type;
     };
     const auto header = [&](quint64 i) {
-        const qint64 at = qint64(shoff + i * shentsize);
-        return Header{readUnsigned(elf, at, 4), word(at + (is64 ? 0x18 : 0x10)),
-                      word(at + (is64 ? 0x20 : 0x14)), quint32(readUnsigned(elf, at + 4, 4))};
+        const qint64 at = qint64(i * shentsize);
+        return Header{readUnsigned(table, at, 4), word(table, at + (is64 ? 0x18 : 0x10)),
+                      word(table, at + (is64 ? 0x20 : 0x14)),
+                      quint32(readUnsigned(table, at + 4, 4))};
     };
     const Header names = header(shstrndx);
-    if (names.offset > size || names.size > size - names.offset)
+    const QByteArray strings = readAt(file, names.offset, names.size);
+    if (strings.isEmpty())
         return {};
     const QByteArray wanted(name);
     for (quint64 i = 0; i < shnum; ++i) {
         const Header h = header(i);
-        if (h.name + quint64(wanted.size()) >= names.size)
+        if (h.name + quint64(wanted.size()) >= quint64(strings.size()))
             continue;
-        const char* at = elf.constData() + names.offset + h.name;
+        const char* at = strings.constData() + h.name;
         if (std::strncmp(at, name, size_t(wanted.size()) + 1) != 0)
             continue;
-        if (h.type == 8 /* SHT_NOBITS */ || h.offset > size || h.size > size - h.offset)
+        if (h.type == 8 /* SHT_NOBITS */)
             return {};
-        return elf.mid(qint64(h.offset), qint64(h.size));
+        return readAt(file, h.offset, h.size);
     }
     return {};
 }
+
+// The block in the ELF file open in `file`.
+std::optional<Info> fromFile(QIODevice& file);
 
 }  // namespace
 
@@ -79,12 +104,22 @@ std::optional<Info> read(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return parse(file.readAll());
+    return fromFile(file);
 }
 
 std::optional<Info> parse(const QByteArray& image)
 {
-    const QByteArray data = section(image, kSectionName);
+    QBuffer buffer;
+    buffer.setData(image);
+    buffer.open(QIODevice::ReadOnly);
+    return fromFile(buffer);
+}
+
+namespace {
+
+std::optional<Info> fromFile(QIODevice& file)
+{
+    const QByteArray data = section(file, kSectionName);
     if (data.size() < qsizetype(sizeof(Block)))
         return std::nullopt;
     Block b;
@@ -117,6 +152,8 @@ std::optional<Info> parse(const QByteArray& image)
     }
     return info;
 }
+
+}  // namespace
 
 }  // namespace quorvex::version
 

@@ -22,6 +22,8 @@ packages=(
   dbus-daemon at-spi2-core python3-pyatspi
   # the memcheck run (tests/e2e/memcheck.sh, outside the test command)
   valgrind
+  # benchmarks (bench/run.sh): window watching and input, painting, tracing
+  libxdamage-dev libbenchmark-dev strace python3
 )
 
 missing=()

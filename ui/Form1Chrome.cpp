@@ -13,6 +13,7 @@
 #include "ui/Screen.h"
 #include "ui/TForm1.h"
 #include "ui/TForm3.h"
+#include "ui/TimeScale.h"
 
 void TForm1::sound(const QString* was, int wie)
 {
@@ -124,7 +125,7 @@ void TForm1::lautMouseUp()
         laut->move(laut->x() - 1, laut->y() - 1);
     tonup();
     GameFlow::processPending();
-    QThread::msleep(225);
+    QThread::msleep(quorvex::timing::scaled(225));
 }
 
 void TForm1::ausMouseUp(TImage* img)

@@ -18,6 +18,7 @@
 #include "ui/TForm1.h"
 #include "ui/TForm2.h"
 #include "ui/TForm3.h"
+#include "ui/TimeScale.h"
 
 using namespace quorvex;
 
@@ -91,7 +92,7 @@ void TForm1::FormClose()
         return;
     eingeleitet = true;
     sound(QStringLiteral("beg"), kReturns);
-    QThread::msleep(200);
+    QThread::msleep(timing::scaled(200));
     flow.run(GameFlow::Phase::SlideOut, 10);
     flow.waitWhile(GameFlow::Phase::SlideOut);
 }

@@ -24,6 +24,7 @@
 #include "ui/Slide.h"
 #include "ui/TForm1.h"
 #include "ui/TForm3.h"
+#include "ui/TimeScale.h"
 
 using namespace quorvex;
 
@@ -92,7 +93,7 @@ void TForm1::XButton1Click()
     GameFlow::processPending();
     if (flow.stale(thisGame))
         return;
-    QThread::msleep(flow.slp());
+    QThread::msleep(timing::scaled(flow.slp()));
     flow.paused();
     // The lid drop shares the window's timer with the slide-in; let that finish first.
     flow.waitWhile(GameFlow::Phase::SlideIn);

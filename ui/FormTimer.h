@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "ui/TimeScale.h"
+
 // A window's timer: an interval of 0 stops it; every tick calls the one handler set.
 class FormTimer : public QObject {
     Q_OBJECT
@@ -23,7 +25,7 @@ public:
     {
         interval_ = ms;
         if (ms > 0) {
-            timer_.start(ms);
+            timer_.start(quorvex::timing::scaled(ms));
         } else {
             timer_.stop();
             emit stopped();

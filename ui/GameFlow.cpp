@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "ui/TimeScale.h"
+
 GameFlow::GameFlow(FormTimer& timer, FlowView& view, QObject* parent)
     : QObject(parent), timer_(timer), view_(view)
 {
@@ -65,7 +67,7 @@ void GameFlow::waitWhile(Phase phase)
 
 void GameFlow::waitMs(int ms)
 {
-    QDeadlineTimer deadline(ms, Qt::PreciseTimer);
+    QDeadlineTimer deadline(quorvex::timing::scaled(ms), Qt::PreciseTimer);
     processPending();
     while (!deadline.hasExpired() && !quitting_) {
         QEventLoop loop;

@@ -9,6 +9,7 @@
 
 #include "controls/XButton.h"
 #include "ui/Accessible.h"
+#include "ui/TimeScale.h"
 
 namespace testing_support {
 
@@ -51,9 +52,10 @@ QApplication& app()
     return *instance;
 }
 
-Program::Program()
+Program::Program(int speedUp)
 {
     app();
+    quorvex::timing::setSpeedUp(speedUp);
     createForms(&sound);
     form1 = Form1;
 }
@@ -61,6 +63,7 @@ Program::Program()
 Program::~Program()
 {
     destroyForms();
+    quorvex::timing::setSpeedUp(1);
 }
 
 void Program::showAndSettle()

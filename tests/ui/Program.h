@@ -44,7 +44,10 @@ QApplication& app();
 
 class Program {
 public:
-    Program();
+    // The animations and waits run `speedUp` times faster than in the program; tests that
+    // look at timing, or time their input into an animation, run at real speed (1).
+    explicit Program(int speedUp = kFast);
+    static constexpr int kFast = 8;
     ~Program();
     // Shows the main window and lets its slide-in finish.
     void showAndSettle();

@@ -20,7 +20,8 @@ protected:
         program.toBoard();
     }
     static TForm1& f() { return *Form1; }
-    Program program;
+    // Input is timed into the animations: real speed.
+    Program program{1};
 };
 
 // Clicks `button` after `ms` and answers the question that follows with yes.

@@ -1,0 +1,666 @@
+#!/usr/bin/env python3
+"""Runs the program and the reference program side by side on the X server this script finds
+in $DISPLAY and prints what each costs.
+
+Reference and program run interleaved, each run with its own home and runtime folder, once
+with a private PulseAudio server and once without any sound server. Everything is observed
+from outside: the window's creation, mapping, placements and damaged areas come from the X
+server (xprobe), processor time and wake-ups from /proc (per-thread schedstat), memory from
+/proc/PID/status and /proc/PID/maps, input goes in through XTest.
+
+Usage: measure.py --program P --reference R --xprobe X --sounds DIR [--runs N] [--idle S]
+                  [--rows N] [--trace] [--label TEXT]
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import tempfile
+import threading
+import time
+import wave
+
+SCREEN_W = 1280
+WIN_W, WIN_H = 565, 900
+FPO = (SCREEN_W - WIN_W) // 2  # where the slide-in ends
+
+# Window points of the program's controls with its default settings (6 colours, 12 rows).
+WEITER = (224 + 58, 809 + 18)
+PEGS = [(400 + 11, 309 + 11), (433 + 11, 309 + 11), (466 + 11, 309 + 11), (400 + 11, 342 + 11)]
+
+# Animation schedules: interval of a tick in ms.
+SLIDE_TICK = 10
+LID_TICK, LID_TICKS = 12, 34
+PEG_STEP = 25
+
+SYNC_SOUNDS = ("tst", "blub")
+
+DUMP, DUMPED = None, 0  # --dump: a folder for the event log of each run
+
+
+# --- the probe -------------------------------------------------------------------------------
+
+
+class Probe:
+    """A program started under xprobe, with the events seen so far."""
+
+    def __init__(self, xprobe, argv, env):
+        self.proc = subprocess.Popen([xprobe] + argv, stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                     text=True, env=env, bufsize=1)
+        self.events = []
+        self.lock = threading.Lock()
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+        self.started = time.monotonic()
+        self.pid = int(self.wait_event(lambda e: e[1] == "pid", 5)[2])
+        # The probe's clock is CLOCK_MONOTONIC from the program's start, like time.monotonic().
+        self.started = float(self.wait_event(lambda e: e[1] == "clock", 5)[3])
+        self.main = None
+
+    def _read(self):
+        for line in self.proc.stdout:
+            f = line.split()
+            if len(f) < 2:
+                continue
+            with self.lock:
+                self.events.append([float(f[0]), f[1]] + f[2:])
+
+    def now(self):
+        """Milliseconds since the program was started, on the probe's clock."""
+        return (time.monotonic() - self.started) * 1e3
+
+    def snapshot(self):
+        with self.lock:
+            return list(self.events)
+
+    def wait_event(self, pred, timeout):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            for e in self.snapshot():
+                if pred(e):
+                    return e
+            time.sleep(0.005)
+        raise TimeoutError("no such event")
+
+    def find_main(self, timeout=10, any_owner=False):
+        """The program's 565 x 900 window."""
+        def pick():
+            ev = self.snapshot()
+            sized = {e[2] for e in ev if e[1] == "create" and e[3:5] == [str(WIN_W), str(WIN_H)]}
+            owned = {e[2] for e in ev if e[1] == "owner" and (any_owner or int(e[3]) == self.pid)}
+            both = sized & owned
+            return next(iter(both)) if both else None
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            w = pick()
+            if w:
+                self.main = w
+                return w
+            time.sleep(0.005)
+        raise TimeoutError("the window did not appear")
+
+    def send(self, cmd):
+        self.proc.stdin.write(cmd + "\n")
+        self.proc.stdin.flush()
+
+    def sent_after(self, what, after):
+        return self.wait_event(lambda e: e[1] == "sent" and e[2] == what and e[0] >= after, 5)[0]
+
+    def click(self, x, y):
+        t = self.now()
+        self.send(f"click {self.main} {x} {y}")
+        return self.sent_after("release", t)
+
+    def key(self, name):
+        t = self.now()
+        self.send(f"key {name}")
+        return self.sent_after("key", t)
+
+    def frames(self, win=None, start=0.0, end=1e18):
+        """Damage grouped into frames: events less than 1.5 ms apart belong together.
+        Each frame: [time of its first event, x0, y0, x1, y1, area]."""
+        win = win or self.main
+        out = []
+        for e in self.snapshot():
+            if e[1] != "damage" or e[2] != win or not start <= e[0] <= end:
+                continue
+            x, y, w, h = map(int, e[3:7])
+            if out and e[0] - out[-1][6] < 1.5:
+                f = out[-1]
+                f[1], f[2] = min(f[1], x), min(f[2], y)
+                f[3], f[4] = max(f[3], x + w), max(f[4], y + h)
+                f[5] += w * h
+                f[6] = e[0]
+            else:
+                out.append([e[0], x, y, x + w, y + h, w * h, e[0]])
+        return out
+
+    def positions(self, start=0.0, end=1e18):
+        out = []
+        for e in self.snapshot():
+            if e[1] == "pos" and e[2] == self.main and start <= e[0] <= end:
+                out.append((e[0], int(e[3])))
+        return out
+
+    def stop(self):
+        if DUMP:
+            global DUMPED
+            DUMPED += 1
+            with open(os.path.join(DUMP, f"run{DUMPED:02d}.log"), "w") as f:
+                for e in self.snapshot():
+                    f.write(" ".join(str(x) for x in e) + "\n")
+        try:
+            os.kill(self.pid, 9)
+        except ProcessLookupError:
+            pass
+        try:
+            self.send("quit")
+        except (BrokenPipeError, ValueError):
+            pass
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+
+
+# --- /proc -----------------------------------------------------------------------------------
+
+
+def threads(pid):
+    """{tid: (name, ns on a processor, times scheduled)} of a running process."""
+    out = {}
+    try:
+        tids = os.listdir(f"/proc/{pid}/task")
+    except FileNotFoundError:
+        return out
+    for tid in tids:
+        try:
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                run, _, slices = f.read().split()
+            with open(f"/proc/{pid}/task/{tid}/comm") as f:
+                name = f.read().strip()
+        except (FileNotFoundError, ProcessLookupError, ValueError):
+            continue
+        out[int(tid)] = (name, int(run), int(slices))
+    return out
+
+
+def cpu_ms(pid):
+    """Processor time of the whole process so far, exited threads included."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) * 1e3 / os.sysconf("SC_CLK_TCK")
+
+
+def status(pid, key):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith(key + ":"):
+                return int(line.split()[1])
+    return 0
+
+
+def shared_objects(pid):
+    with open(f"/proc/{pid}/maps") as f:
+        return len({line.split()[-1] for line in f
+                    if len(line.split()) >= 6 and ".so" in os.path.basename(line.split()[-1])})
+
+
+def idle(pid, seconds, server_pid=None):
+    """CPU share in % and wake-ups a second, of the process, its GUI thread and the server."""
+    a, sa = threads(pid), threads(server_pid) if server_pid else {}
+    t0 = time.monotonic()
+    time.sleep(seconds)
+    b, sb = threads(pid), threads(server_pid) if server_pid else {}
+    wall = time.monotonic() - t0
+
+    def delta(x, y, only=None):
+        run = sum(y[t][1] - x[t][1] for t in y if t in x and (only is None or t == only))
+        n = sum(y[t][2] - x[t][2] for t in y if t in x and (only is None or t == only))
+        return 100.0 * run / 1e9 / wall, n / wall
+    cpu, wake = delta(a, b)
+    gui_cpu, gui_wake = delta(a, b, pid)
+    busy = sorted(((b[t][2] - a[t][2]) / wall, b[t][0]) for t in b if t in a)
+    r = {"cpu": cpu, "wake": wake, "gui_cpu": gui_cpu, "gui_wake": gui_wake,
+         "busiest": ", ".join(f"{n} {w:.0f}/s" for w, n in reversed(busy) if w > 0.5)}
+    if server_pid:
+        r["srv_cpu"], r["srv_wake"] = delta(sa, sb)
+    return r
+
+
+# --- sound server ----------------------------------------------------------------------------
+
+
+class SoundServer:
+    """A private PulseAudio server with a null sink, like a desktop's: nothing plays, nothing
+    runs."""
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="bench-pulse-")
+        os.makedirs(f"{self.dir}/run", mode=0o700)
+        os.makedirs(f"{self.dir}/home")
+        env = dict(os.environ, XDG_RUNTIME_DIR=f"{self.dir}/run", HOME=f"{self.dir}/home",
+                   XDG_CONFIG_HOME=f"{self.dir}/home/.config")
+        self.socket = f"{self.dir}/run/native"
+        self.proc = subprocess.Popen(
+            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
+             "--use-pid-file=no", "--realtime=no", "--high-priority=no",
+             "--log-target=stderr", "--load=module-null-sink sink_name=spk",
+             f"--load=module-native-protocol-unix auth-anonymous=1 socket={self.socket}",
+             "--load=module-suspend-on-idle"],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        env["PULSE_SERVER"] = "unix:" + self.socket
+        for _ in range(200):
+            if subprocess.run(["pactl", "info"], env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0:
+                break
+            time.sleep(0.05)
+        else:
+            raise RuntimeError("pulseaudio did not start")
+        self.pid = self.proc.pid
+
+    def stop(self):
+        self.proc.kill()
+        self.proc.wait()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+# --- one run ---------------------------------------------------------------------------------
+
+
+def sandbox(server, ton=True):
+    d = tempfile.mkdtemp(prefix="bench-run-")
+    os.makedirs(f"{d}/run", mode=0o700)
+    os.makedirs(f"{d}/home/Documents")
+    env = dict(os.environ, HOME=f"{d}/home", XDG_RUNTIME_DIR=f"{d}/run",
+               XDG_CONFIG_HOME=f"{d}/home/.config")
+    env.pop("SDL_AUDIODRIVER", None)
+    env["PULSE_SERVER"] = ("unix:" + server.socket) if server else f"unix:{d}/no-sound-server"
+    if not ton:
+        with open(f"{d}/home/Documents/Qvrx_Stg.ini", "w") as f:
+            f.write("[Setup]\nton=0\n")
+    return d, env
+
+
+def settle(probe, since, quiet_ms=150, timeout=5.0):
+    """Waits until the window has drawn nothing for `quiet_ms` since `since` (probe time);
+    returns the last frame time."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        f = probe.frames()
+        last = max(f[-1][0] if f else 0.0, since)
+        if probe.now() - last >= quiet_ms:
+            return last
+        time.sleep(0.02)
+    return probe.frames()[-1][0]
+
+
+def start_figures(probe):
+    ev = probe.snapshot()
+    mapped = next(e[0] for e in ev if e[1] == "map" and e[2] == probe.main)
+    first = next(f[0] for f in probe.frames() if f[0] >= mapped)
+    return {"map": mapped, "frame": first}
+
+
+def first_frame_after(probe, t, outside=None, timeout=3.0):
+    """Milliseconds from `t` to the first frame (that is not wholly inside `outside`, a rect
+    x, y, w, h)."""
+    def inside(f):
+        if not outside:
+            return False
+        x, y, w, h = outside
+        return f[1] >= x and f[2] >= y and f[3] <= x + w and f[4] <= y + h
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        f = [fr for fr in probe.frames(start=t) if not inside(fr)]
+        if f:
+            return f[0][0] - t
+        time.sleep(0.005)
+    return None
+
+
+def run_reference(args, server):
+    d, env = sandbox(server)
+    p = Probe(args.xprobe, [args.reference], env)
+    try:
+        p.find_main()
+        p.wait_event(lambda e: e[1] == "damage" and e[2] == p.main, 10)
+        time.sleep(1.0)
+        r = start_figures(p)
+        r["end"] = r["frame"]
+        r["rss"] = status(p.pid, "VmHWM") / 1024
+        r["so"] = shared_objects(p.pid)
+        r["threads"] = status(p.pid, "Threads")
+        r["idle"] = {"settings": idle(p.pid, args.idle, server and server.pid)}
+        return r
+    finally:
+        p.stop()
+        shutil.rmtree(d, ignore_errors=True)
+
+
+def schedule_ratio(points, tick):
+    """Ratio of the time from the first to the last of `points` (time, tick number) to the
+    schedule's ticks x interval."""
+    if len(points) < 2 or points[-1][1] == points[0][1]:
+        return None
+    return (points[-1][0] - points[0][0]) / ((points[-1][1] - points[0][1]) * tick)
+
+
+def slide_in(probe):
+    pos = probe.positions()
+    end = next((t for t, x in pos if x == FPO), None)
+    # The program's own places: 40 pixels a tick from -565, the last one snapped to the end.
+    steps = [(t, (x + WIN_W) // 40) for t, x in pos if (x + WIN_W) % 40 == 0 and x < FPO]
+    if end is not None:
+        steps.append((end, -(-(FPO + WIN_W) // 40)))
+    return end, schedule_ratio(steps, SLIDE_TICK)
+
+
+def lid_drop(probe, after):
+    """Frames of the lid (237 pixels wide, moving 4 down a tick) after `after`."""
+    lid = [f for f in probe.frames(start=after)
+           if 236 <= f[3] - f[1] <= 242 and 40 <= f[4] - f[2] <= 62]
+    if len(lid) < 2:
+        return None, 0
+    # The lid's top runs from -14 (window 25) to 122 (window 161): its bottom edge gives the
+    # tick.
+    pts = [(f[0], (f[4] - 39) // 4) for f in lid]
+    return schedule_ratio(pts, LID_TICK), len(lid)
+
+
+def peg_slide(probe, release, until):
+    """The frames of one slide: 25 ms apart until a longer pause. Returns the schedule ratio,
+    the gap before the last frame (landing after a row's sync sound) and the repaint area."""
+    f = probe.frames(start=release, end=until)
+    run = f[:1]
+    for prev, cur in zip(f, f[1:]):
+        if cur[0] - prev[0] > 2.5 * PEG_STEP:
+            break
+        run.append(cur)
+    steps = run[:-1]  # the last frame is the landing, paced by the program's work
+    ratio = schedule_ratio([(fr[0], i) for i, fr in enumerate(steps)], PEG_STEP)
+    landing_gap = run[-1][0] - run[-2][0] if len(run) >= 2 else None
+    area = statistics.median(fr[5] for fr in steps) if steps else None
+    return ratio, landing_gap, area
+
+
+def run_program(args, server, ton=True):
+    # Without a sound server one row is enough: it gives the baseline for the sync sounds.
+    rows = args.rows if server else 1
+    d, env = sandbox(server, ton)
+    p = Probe(args.xprobe, [args.program], env)
+    r = {}
+    try:
+        p.find_main()
+        p.wait_event(lambda e: e[1] == "pos" and e[2] == p.main and int(e[3]) == FPO, 10)
+        time.sleep(0.3)
+        r.update(start_figures(p))
+        r["end"], r["slide_in"] = slide_in(p)
+        time.sleep(0.7)
+        r["rss"] = status(p.pid, "VmHWM") / 1024
+        r["so"] = shared_objects(p.pid)
+        r["threads"] = status(p.pid, "Threads")
+        r["idle"] = {"settings": idle(p.pid, args.idle, server and server.pid)}
+
+        t = p.click(*WEITER)
+        # The button's own repaint on release comes first.
+        r["hold_tst_weiter"] = first_frame_after(p, t, outside=(224, 809, 116, 36))
+        settle(p, t)
+        gui = threads(p.pid).get(p.pid)
+        t = p.key("s")
+        r["hold_tst_start"] = first_frame_after(p, t)
+        time.sleep(1.2)
+        r["lid"], lid_frames = lid_drop(p, t)
+        r["lid_gui_wakeups"] = threads(p.pid).get(p.pid)[2] - gui[2] if gui else None
+        r["lid_frames"] = lid_frames
+        settle(p, t)
+        time.sleep(0.5)
+        r["idle"]["board"] = idle(p.pid, args.idle, server and server.pid)
+
+        p.key("a")
+        time.sleep(1.0)
+        r["idle"]["question"] = idle(p.pid, args.idle, server and server.pid)
+        t = p.key("j")
+        r["hold_tst_answer"] = first_frame_after(p, t)
+        settle(p, t)
+        time.sleep(0.3)
+
+        # A scripted game: the same four pegs in every row, until the rows run out.
+        cpu0, t0 = cpu_ms(p.pid), p.key("n")
+        time.sleep(0.9)  # the pause before the lid drop and the drop
+        settle(p, t0, quiet_ms=150)
+        slides, gaps, areas = [], [], []
+        for row in range(rows):
+            for i, peg in enumerate(PEGS):
+                t = p.click(*peg)
+                settle(p, t, quiet_ms=120 if i < 3 else 200)
+                ratio, gap, area = peg_slide(p, t, p.now())
+                slides.append(ratio)
+                areas.append(area)
+                if i == 3 and gap is not None:
+                    gaps.append(gap)
+        time.sleep(1.0)
+        r["game_cpu"] = 100.0 * (cpu_ms(p.pid) - cpu0) / (p.now() - t0)
+        r["peg"] = median([s for s in slides if s])
+        r["peg_area"] = median([a for a in areas if a])
+        r["row_landing"] = median(gaps)
+        r["rss_after_game"] = status(p.pid, "VmHWM") / 1024
+
+        t = p.key("Escape")
+        if rows < 12:  # the game still runs: confirm the question
+            time.sleep(0.5)
+            p.key("j")
+        p.wait_event(lambda e: e[1] == "exit", 10)
+        pos = [(tt, x) for tt, x in p.positions(start=t) if x < FPO and (FPO - x) % 40 == 0
+               and x > -WIN_W + 60]
+        r["slide_out"] = schedule_ratio([(tt, (FPO - x) // 40) for tt, x in pos], SLIDE_TICK)
+        return r
+    finally:
+        p.stop()
+        shutil.rmtree(d, ignore_errors=True)
+
+
+# --- start-up trace --------------------------------------------------------------------------
+
+
+def trace_start(args, program, server):
+    """What the process reads, opens and connects to before its first frame (strace)."""
+    d, env = sandbox(server)
+    log = f"{d}/strace"
+    p = Probe(args.xprobe, ["strace", "-f", "-qq", "-ttt", "-e",
+                            "trace=openat,open,connect,read,pread64", "-o", log, program], env)
+    try:
+        p.find_main(any_owner=True)
+        p.wait_event(lambda e: e[1] == "damage" and e[2] == p.main, 20)
+        time.sleep(1.0)
+        clock = float(next(e for e in p.snapshot() if e[1] == "clock")[2])
+        mapped = next(e[0] for e in p.snapshot() if e[1] == "map" and e[2] == p.main)
+        first = next(f[0] for f in p.frames() if f[0] >= mapped)
+    finally:
+        p.stop()
+    limit = clock + first / 1e3
+    opened = failed = connects = read = 0
+    with open(log) as f:
+        for line in f:
+            parts = line.split(None, 2)
+            if len(parts) < 3 or "resumed" in parts[2] and "=" not in parts[2]:
+                continue
+            try:
+                ts = float(parts[1])
+            except ValueError:
+                continue
+            if ts > limit:
+                break
+            call = parts[2]
+            res = call.rsplit("=", 1)[-1].split()[0] if "=" in call else ""
+            ok = res.lstrip("-").isdigit() and not res.startswith("-")
+            name = call.split("(", 1)[0]
+            if "<..." in call:
+                name = call.split("<...", 1)[1].split()[0]
+            if name in ("openat", "open"):
+                opened += 1
+                failed += 0 if ok else 1
+            elif name == "connect":
+                connects += 1
+            elif name in ("read", "pread64") and ok:
+                read += int(res)
+    shutil.rmtree(d, ignore_errors=True)
+    return {"opens": opened, "failed_opens": failed, "connects": connects, "read_kib": read / 1024}
+
+
+# --- report ----------------------------------------------------------------------------------
+
+
+def median(xs):
+    xs = [x for x in xs if x is not None]
+    return statistics.median(xs) if xs else None
+
+
+def spread(xs, fmt):
+    xs = [x for x in xs if x is not None]
+    if not xs:
+        return "-"
+    return "/".join(fmt.format(v) for v in (min(xs), statistics.median(xs), max(xs)))
+
+
+def ratio(a, b):
+    if a is None or b is None:
+        return "-"
+    if b == 0:
+        return "-" if a == 0 else "inf"
+    return f"{a / b:.2f}x"
+
+
+def sound_lengths(folder):
+    out = {}
+    for name in SYNC_SOUNDS:
+        with wave.open(os.path.join(folder, name + ".wav")) as w:
+            out[name] = 1e3 * w.getnframes() / w.getframerate()
+    return out
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--program", required=True)
+    ap.add_argument("--reference", required=True)
+    ap.add_argument("--xprobe", required=True)
+    ap.add_argument("--sounds", required=True)
+    ap.add_argument("--runs", type=int, default=6)
+    ap.add_argument("--idle", type=float, default=20.0)
+    ap.add_argument("--rows", type=int, default=12)
+    ap.add_argument("--trace", action="store_true")
+    ap.add_argument("--label", default="")
+    ap.add_argument("--dump", help="a folder to write each run's events into")
+    args = ap.parse_args()
+    global DUMP
+    DUMP = args.dump
+
+    began = time.monotonic()
+    server = SoundServer()
+    res = {"server": {"ref": [], "prog": []}, "none": {"ref": [], "prog": []}}
+    try:
+        for i in range(args.runs):
+            for mode in ("server", "none"):
+                srv = server if mode == "server" else None
+                res[mode]["ref"].append(run_reference(args, srv))
+                res[mode]["prog"].append(run_program(args, srv))
+            print(f"  run {i + 1}/{args.runs} done ({time.monotonic() - began:.0f} s)",
+                  flush=True)
+        traces = None
+        if args.trace:
+            traces = {"ref": trace_start(args, args.reference, server),
+                      "prog": trace_start(args, args.program, server)}
+    finally:
+        server.stop()
+
+    lengths = sound_lengths(args.sounds)
+    print()
+    print(f"Quorvex benchmark {args.label}: {args.runs} interleaved runs each, idle windows of "
+          f"{args.idle:g} s, {args.rows} rows, {os.cpu_count()} processors")
+    print("min/median/max; ratio = program median / reference median (or / schedule)")
+    row = "{:<44} {:>22} {:>22} {:>8}"
+    for mode, title in (("server", "with a sound server"), ("none", "without a sound server")):
+        ref, prog = res[mode]["ref"], res[mode]["prog"]
+        print()
+        print(f"== {title}")
+        print(row.format("figure", "reference", "program", "ratio"))
+
+        def line(what, rv, pv, fmt="{:.1f}"):
+            print(row.format(what, spread(rv, fmt), spread(pv, fmt), ratio(median(pv), median(rv))))
+        line("start to first map (ms)", [r["map"] for r in ref], [r["map"] for r in prog])
+        line("start to first painted frame (ms)", [r["frame"] for r in ref],
+             [r["frame"] for r in prog])
+        # The floor for the end of the slide-in: the reference's first frame plus the ticks.
+        ticks = -(-(FPO + WIN_W) // 40) * SLIDE_TICK
+        line(f"start to end of slide-in (ms; ref: frame+{ticks})",
+             [r["end"] + ticks for r in ref], [r["end"] for r in prog])
+        line("peak RSS (MiB)", [r["rss"] for r in ref], [r["rss"] for r in prog])
+        line("shared objects", [r["so"] for r in ref], [r["so"] for r in prog], "{:.0f}")
+        line("threads", [r["threads"] for r in ref], [r["threads"] for r in prog], "{:.0f}")
+        for screen in ("settings", "board", "question"):
+            rs = [r["idle"]["settings"] for r in ref]
+            ps = [r["idle"][screen] for r in prog]
+            line(f"idle {screen}: CPU (%)", [x["cpu"] for x in rs], [x["cpu"] for x in ps],
+                 "{:.2f}")
+            line(f"idle {screen}: wake-ups/s", [x["wake"] for x in rs], [x["wake"] for x in ps])
+            line(f"idle {screen}: GUI thread wake-ups/s", [x["gui_wake"] for x in rs],
+                 [x["gui_wake"] for x in ps])
+            if mode == "server":
+                line(f"idle {screen}: sound server CPU (%)", [x["srv_cpu"] for x in rs],
+                     [x["srv_cpu"] for x in ps], "{:.2f}")
+                line(f"idle {screen}: sound server wake-ups/s", [x["srv_wake"] for x in rs],
+                     [x["srv_wake"] for x in ps])
+            busiest = [x["busiest"] for x in ps if x["busiest"]]
+            if busiest:
+                print(f"    busiest threads ({screen}, one run): {busiest[len(busiest) // 2]}")
+        print(row.format("schedule (measured / ticks x interval)", "", "", ""))
+
+        def sched(what, key):
+            v = [r[key] for r in prog]
+            print(row.format(what, "", spread(v, "{:.3f}"),
+                             f"{median(v):.2f}x" if median(v) else "-"))
+        sched("  slide-in (10 ms a tick)", "slide_in")
+        sched("  lid drop (12 ms a tick, 34 ticks)", "lid")
+        sched("  peg slide (25 ms a step)", "peg")
+        sched("  slide-out (10 ms a tick)", "slide_out")
+        line("lid drop: frames seen (of 34 moves)", [], [r["lid_frames"] for r in prog], "{:.0f}")
+        line("lid drop: GUI thread wake-ups (S to lid down)", [],
+             [r["lid_gui_wakeups"] for r in prog], "{:.0f}")
+        line("peg slide: damaged area per step (px)", [], [r["peg_area"] for r in prog],
+             "{:.0f}")
+        if mode == "server":
+            line(f"scripted game of {args.rows} rows: CPU over wall time (%)", [],
+                 [r["game_cpu"] for r in prog], "{:.2f}")
+        line("input to next frame: Weiter, tst (ms)", [], [r["hold_tst_weiter"] for r in prog])
+        line("input to next frame: S, tst (ms)", [], [r["hold_tst_start"] for r in prog])
+        line("input to next frame: J, tst (ms)", [], [r["hold_tst_answer"] for r in prog])
+        line("row's last step to landing, blub (ms)", [], [r["row_landing"] for r in prog])
+        line("peak RSS after the game (MiB)", [], [r["rss_after_game"] for r in prog])
+
+    print()
+    print("== sync sounds: hold = (input to next frame with a server) - (the same without)")
+    s, n = res["server"]["prog"], res["none"]["prog"]
+    for key, name in (("hold_tst_weiter", "tst"), ("hold_tst_start", "tst"),
+                      ("hold_tst_answer", "tst"), ("row_landing", "blub")):
+        hs, hn = median([r[key] for r in s]), median([r[key] for r in n])
+        hold = hs - hn if hs is not None and hn is not None else None
+        print(row.format(f"hold of {name} ({key}) against its length (ms)",
+                         f"{lengths[name]:.1f}", f"{hold:.1f}" if hold is not None else "-",
+                         ratio(hold, lengths[name])))
+    if traces:
+        print()
+        print("== before the first frame (strace -f, one run each, with a sound server)")
+        print(row.format("figure", "reference", "program", "ratio"))
+        for key, what in (("opens", "files opened"), ("failed_opens", "failed opens"),
+                          ("connects", "connections"), ("read_kib", "bytes read (KiB)")):
+            a, b = traces["ref"][key], traces["prog"][key]
+            print(row.format(what, f"{a:.0f}", f"{b:.0f}", ratio(b, a)))
+    print()
+    print(f"(took {time.monotonic() - began:.0f} s)")
+
+
+if __name__ == "__main__":
+    main()

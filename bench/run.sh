@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Runs the benchmarks: the program against the reference program in a private X server with
+# a window manager, with and without a private sound server, then the painting benchmarks.
+# Usage: bench/run.sh [--quick] [--program PATH]
+#   full (default): 6 interleaved runs each, idle windows of 20 s, a game of 12 rows (~15 min)
+#   --quick: 2 runs each, idle windows of 3 s, 2 rows (~1 min)
+#   --smoke: 1 run each, idle windows of 1 s, 1 row; checks that the scripts still run
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=$top/build
+runs=6 idle=20 rows=12 trace=--trace paint=1 program=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --quick) runs=2 idle=3 rows=2 trace="" ;;
+    --smoke) runs=1 idle=1 rows=1 trace="" paint=0 ;;
+    --program) program=$2; shift ;;
+    *) echo "usage: $0 [--quick|--smoke] [--program PATH]" >&2; exit 2 ;;
+  esac
+  shift
+done
+[ -f "$build/build.ninja" ] || "$top/scripts/build.sh"
+cmake --build "$build" --target quorvex quorvex_reference xprobe quorvex_bench_paint >/dev/null
+program=${program:-$build/app/Quorvex}
+
+"$top/tests/tools/with-x.sh" -s 1280x1024 -- python3 "$top/bench/measure.py" \
+  --program "$program" --reference "$build/bench/quorvex_reference" \
+  --xprobe "$build/bench/xprobe" --sounds "$top/resources/data/sounds" \
+  --runs "$runs" --idle "$idle" --rows "$rows" $trace --label "($(git -C "$top" rev-parse --short HEAD 2>/dev/null || echo '?'))"
+
+if [ "$paint" = 1 ]; then
+  echo
+  echo "== painting (Google Benchmark, offscreen)"
+  QT_QPA_PLATFORM=offscreen QT_ENABLE_HIGHDPI_SCALING=0 "$build/bench/quorvex_bench_paint" \
+    --benchmark_min_time=0.2
+fi
