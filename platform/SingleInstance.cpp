@@ -5,8 +5,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QtGlobal>
 
@@ -28,6 +27,8 @@ namespace {
 
 const QByteArray kDone = "done\n";
 const QByteArray kClosing = "closing\n";
+// The longest request taken: a caption and its line end.
+constexpr qsizetype kMaxRequest = 4096;
 
 // A folder is safe when it is a real directory of ours that nobody else can write to.
 bool isPrivateFolder(const QByteArray& path)
@@ -293,34 +294,45 @@ bool SingleInstance::acquire()
 
 bool SingleInstance::listen()
 {
-    if (!held_ || server_)
+    if (!held_ || listenFd_ >= 0)
         return false;
-    server_ = new QLocalServer(this);
-    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::readRequest);
-    bool listening = false;
+    int fd = -1;
     if (abstractFd_ >= 0) {
-        // The server gets a descriptor of its own: the name stays bound, and so the lock
-        // held, until release() even when the server stops first.
-        const int fd = ::fcntl(abstractFd_, F_DUPFD_CLOEXEC, 0);
-        listening = fd >= 0 && server_->listen(fd);
-        if (!listening && fd >= 0)
-            ::close(fd);
+        // The listener gets a descriptor of its own: the name stays bound, and so the lock
+        // held, until release() even when listening stops first.
+        fd = ::fcntl(abstractFd_, F_DUPFD_CLOEXEC, 0);
     } else {
+        sockaddr_un addr;
+        const QByteArray path = QFile::encodeName(socketPath());
+        if (pathAddress(path, addr) == 0) {
+            qCInfo(lcInstance).noquote()
+                << "a second start cannot reach this one: the socket path is too long:"
+                << socketPath();
+            return false;
+        }
         // Only the lock holder gets here, so a socket file left over is stale.
-        QLocalServer::removeServer(socketPath());
-        server_->setSocketOptions(QLocalServer::UserAccessOption);
-        listening = server_->listen(socketPath());
+        ::unlink(path.constData());
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd >= 0 && (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
+                        ::chmod(path.constData(), 0600) != 0 || ::listen(fd, 16) != 0)) {
+            const int why = errno;
+            ::close(fd);
+            fd = -1;
+            errno = why;
+        }
     }
-    if (!listening) {
+    if (fd < 0) {
         qCInfo(lcInstance).noquote()
             << "a second start cannot reach this one: no listening at"
             << (abstractFd_ >= 0 ? QStringLiteral("@") + QString::fromUtf8(abstractName())
                                  : socketPath())
-            << ":" << server_->errorString();
-        delete server_;
-        server_ = nullptr;
+            << ":" << qt_error_string(errno);
+        return false;
     }
-    return listening;
+    listenFd_ = fd;
+    listening_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(listening_, &QSocketNotifier::activated, this, &SingleInstance::takeConnections);
+    return true;
 }
 
 void SingleInstance::setClosingCheck(std::function<bool()> closing)
@@ -328,33 +340,51 @@ void SingleInstance::setClosingCheck(std::function<bool()> closing)
     closing_ = std::move(closing);
 }
 
-void SingleInstance::readRequest()
+void SingleInstance::takeConnections()
 {
-    while (QLocalSocket* peer = server_->nextPendingConnection()) {
-        connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-        if (!sameUser(int(peer->socketDescriptor()))) {
+    for (;;) {
+        const int peer = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (peer < 0)
+            return;
+        if (!sameUser(peer)) {
             qCInfo(lcInstance) << "a request from a process of another user refused";
-            peer->abort();
-            peer->deleteLater();
+            ::close(peer);
             continue;
         }
-        connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
-            // One request is one line: the caption of the window to bring forward.
-            if (!peer->canReadLine()) {
-                if (peer->bytesAvailable() > 4096) {
-                    qCInfo(lcInstance) << "a request longer than 4096 bytes dropped";
-                    peer->abort();
-                }
-                return;
-            }
-            const QString caption = QString::fromUtf8(peer->readLine(4096)).chopped(1);
-            const bool closing = closing_ && closing_();
-            peer->write(closing ? kClosing : kDone);
-            peer->disconnectFromServer();
-            if (!closing)
-                emit activationRequested(caption);
-        });
+        auto* notifier = new QSocketNotifier(peer, QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this,
+                [this, peer, notifier] { readRequest(peer, notifier); });
     }
+}
+
+void SingleInstance::readRequest(int fd, QSocketNotifier* notifier)
+{
+    // One request is one line: the caption of the window to bring forward.
+    QByteArray request = notifier->property("request").toByteArray();
+    char buffer[512];
+    ssize_t n = -1;
+    while (request.size() <= kMaxRequest && (n = ::read(fd, buffer, sizeof buffer)) > 0)
+        request.append(buffer, qsizetype(n));
+    const qsizetype end = request.indexOf('\n');
+    const bool gone = n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR);
+    if (end < 0 && !gone && request.size() <= kMaxRequest) {
+        notifier->setProperty("request", request);
+        return;
+    }
+    // Done with this peer: a whole line, a peer that went away, or too much without a line.
+    notifier->setEnabled(false);
+    notifier->deleteLater();
+    const bool line = end >= 0 && end <= kMaxRequest;
+    if (!line && !gone)
+        qCInfo(lcInstance) << "a request longer than" << kMaxRequest << "bytes dropped";
+    const bool closing = line && closing_ && closing_();
+    if (line) {
+        const QByteArray& reply = closing ? kClosing : kDone;
+        ::send(fd, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+    ::close(fd);
+    if (line && !closing)
+        emit activationRequested(QString::fromUtf8(request.left(end)));
 }
 
 SingleInstance::Answer SingleInstance::requestActivation(const QString& caption,
@@ -433,11 +463,14 @@ SingleInstance::Start SingleInstance::start(const QString& caption, int waitMs)
 
 void SingleInstance::stopListening()
 {
-    if (server_) {
-        server_->close();
-        delete server_;
-        server_ = nullptr;
-    }
+    if (listenFd_ < 0)
+        return;
+    delete listening_;
+    listening_ = nullptr;
+    ::close(listenFd_);
+    listenFd_ = -1;
+    if (!abstract_)
+        ::unlink(QFile::encodeName(socketPath()).constData());
 }
 
 void SingleInstance::release()

@@ -5,14 +5,14 @@
 
 #include <functional>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace quorvex {
 
 // One running copy per user. The lock is a file lock the kernel drops when the process
 // ends, however it ends; the bring-to-front request travels over a local socket in the
 // same private folder, so only the same user can reach it. Both ends check that the other
-// is a process of the same user.
+// is a process of the same user. Plain system calls: no network library is loaded for it.
 //
 // The private folder is the first of: $XDG_RUNTIME_DIR, a folder "quorvex" in the user's
 // cache folder ($XDG_CACHE_HOME or ~/.cache), a folder "quorvex-<uid>" under the temp dir;
@@ -78,7 +78,8 @@ private:
     // Takes the first usable folder from the one of index `from` on, else the abstract
     // namespace.
     void chooseFolder(int from);
-    void readRequest();
+    void takeConnections();
+    void readRequest(int fd, QSocketNotifier* notifier);
 
     QString name_;
     QString folder_;
@@ -89,7 +90,8 @@ private:
     int lockFd_ = -1;
     int abstractFd_ = -1;  // the bound socket that is the lock in the abstract namespace
     std::function<bool()> closing_;
-    QLocalServer* server_ = nullptr;
+    int listenFd_ = -1;
+    QSocketNotifier* listening_ = nullptr;
 };
 
 }  // namespace quorvex

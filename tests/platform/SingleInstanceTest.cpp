@@ -6,14 +6,19 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "platform/SingleInstance.h"
@@ -234,4 +239,37 @@ TEST_F(SingleInstanceTest, StaleSocketAndNoListener)
     SingleInstance holder(name_);
     ASSERT_TRUE(holder.acquire());
     EXPECT_TRUE(holder.listen());
+}
+
+// Whatever else reaches the socket is no request: an overlong line without its end is cut
+// off and dropped, and the next real request still comes through.
+TEST_F(SingleInstanceTest, OverlongRequestIsDropped)
+{
+    app();
+    SingleInstance first(name_);
+    ASSERT_TRUE(first.acquire());
+    ASSERT_TRUE(first.listen());
+    QSignalSpy spy(&first, &SingleInstance::activationRequested);
+
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = bytes(first.socketPath());
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const QByteArray flood(6000, 'x');
+    ASSERT_EQ(::send(fd, flood.constData(), size_t(flood.size()), MSG_NOSIGNAL), flood.size());
+    QTest::qWait(100);
+    EXPECT_EQ(spy.count(), 0);
+    // The first instance has hung up on it (a reset, with the rest of the flood unread).
+    char c;
+    const ssize_t n = ::recv(fd, &c, 1, MSG_DONTWAIT);
+    EXPECT_TRUE(n == 0 || (n < 0 && errno != EAGAIN)) << n;
+    ::close(fd);
+
+    SingleInstance second(name_);
+    EXPECT_EQ(ask(second, QStringLiteral("Quorvex")), SingleInstance::Answer::Done);
+    ASSERT_TRUE(spy.count() == 1 || spy.wait(2000));
+    EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("Quorvex"));
 }
