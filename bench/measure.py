@@ -373,18 +373,27 @@ def lid_drop(probe, after):
 
 def peg_slide(probe, release, until):
     """The frames of one slide: 25 ms apart until a longer pause. Returns the schedule ratio,
-    the gap before the last frame (landing after a row's sync sound) and the repaint area."""
+    the time from the landing to the last frame drawn before `until` (after a row's last peg
+    the palette comes back only once the row's sync sound has been heard) and the damaged
+    area of a step."""
     f = probe.frames(start=release, end=until)
     run = f[:1]
     for prev, cur in zip(f, f[1:]):
         if cur[0] - prev[0] > 2.5 * PEG_STEP:
             break
         run.append(cur)
-    steps = run[:-1]  # the last frame is the landing, paced by the program's work
+    # Frames less than 12 ms apart are one beat (the landing and what follows it at once).
+    beats = []
+    for fr in run:
+        if beats and fr[0] - beats[-1][-1][0] < 12:
+            beats[-1].append(fr)
+        else:
+            beats.append([fr])
+    steps = [b[0] for b in beats[:-1]]  # the last beat is the landing
     ratio = schedule_ratio([(fr[0], i) for i, fr in enumerate(steps)], PEG_STEP)
-    landing_gap = run[-1][0] - run[-2][0] if len(run) >= 2 else None
+    tail = f[-1][0] - beats[-1][0][0] if beats else None
     area = statistics.median(fr[5] for fr in steps) if steps else None
-    return ratio, landing_gap, area
+    return ratio, tail, area
 
 
 def run_program(args, server, ton=True):
@@ -554,6 +563,7 @@ def main():
     ap.add_argument("--trace", action="store_true")
     ap.add_argument("--label", default="")
     ap.add_argument("--dump", help="a folder to write each run's events into")
+    ap.add_argument("--check", action="store_true", help="fail unless every figure was seen")
     args = ap.parse_args()
     global DUMP
     DUMP = args.dump
@@ -637,7 +647,7 @@ def main():
         line("input to next frame: Weiter, tst (ms)", [], [r["hold_tst_weiter"] for r in prog])
         line("input to next frame: S, tst (ms)", [], [r["hold_tst_start"] for r in prog])
         line("input to next frame: J, tst (ms)", [], [r["hold_tst_answer"] for r in prog])
-        line("row's last step to landing, blub (ms)", [], [r["row_landing"] for r in prog])
+        line("row's landing to its last frame, blub (ms)", [], [r["row_landing"] for r in prog])
         line("peak RSS after the game (MiB)", [], [r["rss_after_game"] for r in prog])
 
     print()
@@ -660,6 +670,14 @@ def main():
             print(row.format(what, f"{a:.0f}", f"{b:.0f}", ratio(b, a)))
     print()
     print(f"(took {time.monotonic() - began:.0f} s)")
+    if args.check:
+        # Every figure of every run was seen.
+        missing = sorted({f"{mode}/{who}/{key}" for mode in res for who in res[mode]
+                          for r in res[mode][who] for key, v in r.items() if v is None})
+        if missing:
+            print("missing figures: " + ", ".join(missing))
+            raise SystemExit(1)
+        print("every figure was measured")
 
 
 if __name__ == "__main__":
