@@ -4,7 +4,7 @@
 # Usage: bench/run.sh [--quick|--smoke] [--program PATH] [--build DIR]
 #   full (default): 6 interleaved runs each, idle windows of 20 s, a game of 12 rows (~15 min)
 #   --quick: 2 runs each, idle windows of 3 s, 2 rows (~1 min)
-#   --smoke: 1 run each, idle windows of 1 s, 1 row, no build; fails unless every figure was
+#   --smoke: 1 run each, idle windows of 0.5 s, 1 row, no build; fails unless every figure was
 #            measured (the test suite runs this to keep the scripts working)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,7 +13,7 @@ runs=6 idle=20 rows=12 trace=--trace paint=1 program="" build_first=1 check=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --quick) runs=2 idle=3 rows=2 trace="" ;;
-    --smoke) runs=1 idle=1 rows=1 trace="" paint=0 build_first=0 check=--check ;;
+    --smoke) runs=1 idle=0.5 rows=1 trace="" paint=0 build_first=0 check=--check ;;
     --program) program=$2; shift ;;
     --build) build=$2; shift ;;
     *) echo "usage: $0 [--quick|--smoke] [--program PATH] [--build DIR]" >&2; exit 2 ;;
