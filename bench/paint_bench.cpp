@@ -132,23 +132,27 @@ void BM_PegSlideStepRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_PegSlideStepRepaint)->Unit(benchmark::kMicrosecond);
 
-// The focus going from the game button to the window, as a click on a palette peg moves it
-// before every slide.
-void BM_FocusToTheWindow(benchmark::State& state)
+// A click on a palette peg outside a game, where it places nothing, with the focus on the
+// game button as after every row: the click itself repaints nothing.
+void BM_ClickOnAPeg(benchmark::State& state)
 {
     TForm1* f = board();
+    TImage* peg = f->rot;
+    peg->show();
+    f->XButton1->setFocus();
     settle();
     g_painted->area = 0;
     for (auto _ : state) {
-        f->XButton1->setFocus();
-        settle();
-        f->setFocus();
+        f->XButton1->setFocus();  // as after every row
+        QTest::mouseClick(peg, Qt::LeftButton);
         settle();
     }
     state.counters["painted_px"] =
         benchmark::Counter(double(g_painted->area), benchmark::Counter::kAvgIterations);
+    peg->hide();
+    settle();
 }
-BENCHMARK(BM_FocusToTheWindow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClickOnAPeg)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

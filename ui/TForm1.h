@@ -209,10 +209,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    // The window looks the same with and without the focus, so taking or losing it repaints
-    // nothing (a click on a peg gives the window the focus before each slide).
-    void focusInEvent(QFocusEvent*) override {}
-    void focusOutEvent(QFocusEvent*) override {}
 
 private:
     void FormCreate();
