@@ -637,7 +637,7 @@ def main():
         sched("  peg slide (25 ms a step)", "peg")
         sched("  slide-out (10 ms a tick)", "slide_out")
         line("lid drop: frames seen (of 34 moves)", [], [r["lid_frames"] for r in prog], "{:.0f}")
-        line("lid drop: GUI thread wake-ups (S to lid down)", [],
+        line("lid drop: GUI thread wake-ups (1.2 s from S)", [],
              [r["lid_gui_wakeups"] for r in prog], "{:.0f}")
         line("peg slide: damaged area per step (px)", [], [r["peg_area"] for r in prog],
              "{:.0f}")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the benchmarks: the program against the reference program in a private X server with
-# a window manager, with and without a private sound server, then the painting benchmarks.
+# Sets up and builds like scripts/test.sh, then runs the benchmarks: the program against the
+# reference program in a private X server with a window manager, with and without a private
+# sound server, then the painting benchmarks.
 # Usage: bench/run.sh [--quick|--smoke] [--program PATH] [--build DIR]
 #   full (default): 6 interleaved runs each, idle windows of 20 s, a game of 12 rows (~15 min)
 #   --quick: 2 runs each, idle windows of 3 s, 2 rows (~1 min)
@@ -21,8 +22,8 @@ while [ $# -gt 0 ]; do
   shift
 done
 if [ "$build_first" = 1 ]; then
-  [ -f "$build/build.ninja" ] || "$top/scripts/build.sh"
-  cmake --build "$build" --target quorvex quorvex_reference xprobe quorvex_bench_paint >/dev/null
+  "$top/scripts/setup.sh"
+  "$top/scripts/build.sh" >/dev/null
 fi
 program=${program:-$build/app/Quorvex}
 
