@@ -209,6 +209,37 @@ def shared_objects(pid):
                     if len(line.split()) >= 6 and ".so" in os.path.basename(line.split()[-1])})
 
 
+class Sampler:
+    """Reads how often a thread has been scheduled, every 2 ms on the probe's clock, so that
+    its wake-ups between two events seen later can be told (reading /proc wakes nobody)."""
+
+    def __init__(self, probe, tid):
+        self.probe, self.path, self.points = probe, f"/proc/{probe.pid}/task/{tid}/schedstat", []
+        self.running = True
+        self.thread = threading.Thread(target=self._run, daemon=True)
+        self.thread.start()
+
+    def _run(self):
+        while self.running:
+            try:
+                with open(self.path) as f:
+                    slices = int(f.read().split()[2])
+            except (FileNotFoundError, ProcessLookupError, ValueError):
+                return
+            self.points.append((self.probe.now(), slices))
+            time.sleep(0.002)
+
+    def stop(self):
+        self.running = False
+        self.thread.join()
+
+    def between(self, start, end):
+        """Times scheduled from the last reading before `start` to the first after `end`."""
+        before = [n for t, n in self.points if t <= start]
+        after = [n for t, n in self.points if t >= end]
+        return after[0] - before[-1] if before and after else None
+
+
 def idle(pid, seconds, server_pid=None):
     """CPU share in % and wake-ups a second, of the process, its GUI thread and the server."""
     a, sa = threads(pid), threads(server_pid) if server_pid else {}
@@ -364,11 +395,11 @@ def lid_drop(probe, after):
     lid = [f for f in probe.frames(start=after)
            if 236 <= f[3] - f[1] <= 242 and 40 <= f[4] - f[2] <= 62]
     if len(lid) < 2:
-        return None, 0
+        return None, 0, None
     # The lid's top runs from -14 (window 25) to 122 (window 161): its bottom edge gives the
     # tick.
     pts = [(f[0], (f[4] - 39) // 4) for f in lid]
-    return schedule_ratio(pts, LID_TICK), len(lid)
+    return schedule_ratio(pts, LID_TICK), len(lid), (lid[0][0], lid[-1][0])
 
 
 def peg_slide(probe, release, until):
@@ -418,12 +449,15 @@ def run_program(args, server, ton=True):
         # The button's own repaint on release comes first.
         r["hold_tst_weiter"] = first_frame_after(p, t, outside=(224, 809, 116, 36))
         settle(p, t)
-        gui = threads(p.pid).get(p.pid)
+        sampler = Sampler(p, p.pid)
         t = p.key("s")
         r["hold_tst_start"] = first_frame_after(p, t)
         time.sleep(1.2)
-        r["lid"], lid_frames = lid_drop(p, t)
-        r["lid_gui_wakeups"] = threads(p.pid).get(p.pid)[2] - gui[2] if gui else None
+        sampler.stop()
+        r["lid"], lid_frames, lid_span = lid_drop(p, t)
+        # From one tick before the first move to the last one.
+        r["lid_gui_wakeups"] = (sampler.between(lid_span[0] - LID_TICK, lid_span[1] + 1)
+                                if lid_span else None)
         r["lid_frames"] = lid_frames
         settle(p, t)
         time.sleep(0.5)
@@ -543,12 +577,93 @@ def ratio(a, b):
     return f"{a / b:.2f}x"
 
 
+def run_path(program):
+    """The run path entries of an executable (RUNPATH or RPATH), as readelf shows them."""
+    out = subprocess.run(["readelf", "-d", program], capture_output=True, text=True).stdout
+    for line in out.splitlines():
+        if "(RUNPATH)" in line or "(RPATH)" in line:
+            return line.rsplit("[", 1)[1].rstrip("]").split(":")
+    return []
+
+
 def sound_lengths(folder):
     out = {}
     for name in SYNC_SOUNDS:
         with wave.open(os.path.join(folder, name + ".wav")) as w:
             out[name] = 1e3 * w.getnframes() / w.getframerate()
     return out
+
+
+# One device buffer: the sound player asks for 512 frames at 44100 Hz.
+DEVICE_BUFFER_MS = 512 / 44100 * 1e3
+
+
+def reaches(args, res, lengths):
+    """Each goal against the medians of this run (with a sound server unless said)."""
+    ref, prog = res["server"]["ref"], res["server"]["prog"]
+    rows = []
+
+    def goal(what, value, limit, ok, fmt="{:.2f}"):
+        shown = "-" if value is None else fmt.format(value)
+        rows.append((what, shown, limit, "-" if value is None else ("met" if ok else "MISSED")))
+
+    for screen in ("settings", "board", "question"):
+        ps = [r["idle"][screen] for r in prog]
+        rs = [r["idle"]["settings"] for r in ref]
+        wake, cpu = median([x["wake"] for x in ps]), median([x["cpu"] for x in ps])
+        goal(f"idle {screen}: our wake-ups/s", wake, "0", wake is not None and wake < 0.1,
+             "{:.1f}")
+        goal(f"idle {screen}: our CPU (%)", cpu, "<= 0.05", cpu is not None and cpu <= 0.05)
+        srv = median([x["srv_wake"] for x in ps])
+        floor = median([x["srv_wake"] for x in rs]) or 0.0
+        goal(f"idle {screen}: sound server wake-ups/s", srv, f"<= reference ({floor:.1f}) + 1",
+             srv is not None and srv <= floor + 1.0, "{:.1f}")
+        none = median([r["idle"][screen]["wake"] for r in res["none"]["prog"]])
+        goal(f"idle {screen}, no sound server: our wake-ups/s", none, "0",
+             none is not None and none < 0.1, "{:.1f}")
+    frame = ratio_of(median([r["frame"] for r in prog]), median([r["frame"] for r in ref]))
+    goal("start to first painted frame (x reference)", frame, "<= 1.10",
+         frame is not None and frame <= 1.10)
+    rss = ratio_of(median([r["rss"] for r in prog]), median([r["rss"] for r in ref]))
+    goal("peak RSS (x reference)", rss, "<= 1.20", rss is not None and rss <= 1.20)
+    for program in (args.program,):
+        entries = run_path(program)
+        bad = [e for e in entries if not e.startswith("/")]
+        goal(f"empty or relative run path entries ({os.path.basename(program)})", len(bad), "0",
+             not bad, "{:.0f}")
+    for key, name in (("hold_tst_weiter", "tst"), ("hold_tst_start", "tst"),
+                      ("hold_tst_answer", "tst"), ("row_landing", "blub")):
+        hs, hn = median([r[key] for r in prog]), median([r[key] for r in res["none"]["prog"]])
+        hold = hs - hn if hs is not None and hn is not None else None
+        limit = lengths[name] + DEVICE_BUFFER_MS
+        goal(f"hold of {name} ({key}) (ms)", hold, f"<= {limit:.1f}",
+             hold is not None and hold <= limit, "{:.1f}")
+    wake = median([r["lid_gui_wakeups"] for r in prog])
+    frames = median([r["lid_frames"] for r in prog]) or 0
+    goal("lid drop: GUI wake-ups", wake, f"<= 34 ticks + {frames:.0f} repaints",
+         wake is not None and wake <= LID_TICKS + frames, "{:.0f}")
+    for key, what in (("slide_in", "slide-in"), ("lid", "lid drop"), ("peg", "peg slide"),
+                      ("slide_out", "slide-out")):
+        for mode in ("server", "none"):
+            v = median([r[key] for r in res[mode]["prog"]])
+            goal(f"{what} ({'with' if mode == 'server' else 'without'} a server) / schedule", v,
+                 "0.98 .. 1.02", v is not None and abs(v - 1) <= 0.02, "{:.3f}")
+    game = median([r["game_cpu"] for r in prog])
+    goal(f"scripted game of {args.rows} rows: CPU over wall time (%)", game, "<= 3",
+         game is not None and game <= 3.0)
+
+    print()
+    print("== goals (medians of this run; with a sound server unless said)")
+    row = "{:<56} {:>10} {:>28} {:>7}"
+    print(row.format("figure", "measured", "goal", ""))
+    for r in rows:
+        print(row.format(*r))
+    missed = sum(1 for r in rows if r[3] == "MISSED")
+    print(f"{len(rows) - missed} of {len(rows)} goals met")
+
+
+def ratio_of(a, b):
+    return a / b if a is not None and b else None
 
 
 def main():
@@ -637,7 +752,7 @@ def main():
         sched("  peg slide (25 ms a step)", "peg")
         sched("  slide-out (10 ms a tick)", "slide_out")
         line("lid drop: frames seen (of 34 moves)", [], [r["lid_frames"] for r in prog], "{:.0f}")
-        line("lid drop: GUI thread wake-ups (1.2 s from S)", [],
+        line("lid drop: GUI thread wake-ups (first to last move)", [],
              [r["lid_gui_wakeups"] for r in prog], "{:.0f}")
         line("peg slide: damaged area per step (px)", [], [r["peg_area"] for r in prog],
              "{:.0f}")
@@ -668,6 +783,7 @@ def main():
                           ("connects", "connections"), ("read_kib", "bytes read (KiB)")):
             a, b = traces["ref"][key], traces["prog"][key]
             print(row.format(what, f"{a:.0f}", f"{b:.0f}", ratio(b, a)))
+    reaches(args, res, lengths)
     print()
     print(f"(took {time.monotonic() - began:.0f} s)")
     if args.check:

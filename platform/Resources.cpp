@@ -79,7 +79,10 @@ QCursor cursor(QStringView name, qreal ratio)
 
 QIcon mainIcon()
 {
-    return QIcon(path(u"icons", u"mainicon", u".ico"));
+    // Decoding every size of the icon file takes milliseconds; the windows share one copy.
+    // Kept for the whole run, as the last window may give up its copy after the application.
+    static const QIcon* const icon = new QIcon(path(u"icons", u"mainicon", u".ico"));
+    return *icon;
 }
 
 QRgb boardColour()
