@@ -197,11 +197,12 @@ bool TForm1::slide(TImage* Sender, QPoint wohin)
     const auto seiteo = [steps](TImage* ig, int wt) {
         ig->move(ig->x(), slide::next(ig->y(), wt, steps));
     };
+    GameFlow::Pace pace(flow, 25);
     do {
         Sender->show();
         seitel(Sender, wohin.x());
         seiteo(Sender, wohin.y());
-        flow.waitMs(25);
+        pace.next();
         if (flow.stale(thisGame))
             return false;
     } while (Sender->pos() != wohin);

@@ -65,9 +65,8 @@ void GameFlow::waitWhile(Phase phase)
     waitFor(this, &GameFlow::phaseEnded, [this, phase] { return phase_ != phase; });
 }
 
-void GameFlow::waitMs(int ms)
+void GameFlow::waitUntil(const QDeadlineTimer& deadline)
 {
-    QDeadlineTimer deadline(quorvex::timing::scaled(ms), Qt::PreciseTimer);
     processPending();
     while (!deadline.hasExpired() && !quitting_) {
         QEventLoop loop;
@@ -76,6 +75,21 @@ void GameFlow::waitMs(int ms)
         connect(this, &GameFlow::quits, &loop, &QEventLoop::quit);
         loop.exec();
     }
+}
+
+GameFlow::Pace::Pace(GameFlow& flow, int ms)
+    : flow_(flow), stepNs_(qint64(quorvex::timing::scaled(ms)) * 1000000)
+{
+    clock_.start();
+}
+
+void GameFlow::Pace::next()
+{
+    const qint64 now = clock_.nsecsElapsed();
+    dueNs_ = dueNs_ == 0 || now - dueNs_ > stepNs_ ? now + stepNs_ : dueNs_ + stepNs_;
+    QDeadlineTimer deadline(Qt::PreciseTimer);
+    deadline.setPreciseRemainingTime(0, std::max<qint64>(0, dueNs_ - now), Qt::PreciseTimer);
+    flow_.waitUntil(deadline);
 }
 
 void GameFlow::quit()

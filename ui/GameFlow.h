@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QObject>
 
@@ -75,8 +77,20 @@ public:
     static void processPending();
     // Processes events while the timer drives `phase`.
     void waitWhile(Phase phase);
-    // Processes events at least once, then until `ms` milliseconds have passed.
-    void waitMs(int ms);
+    // Steps at a steady pace: each next() processes events at least once, then until `ms`
+    // milliseconds after the previous step was due, so the time a step takes does not add to
+    // its interval. After a hold-up of more than a step the pace starts anew from now.
+    class Pace {
+    public:
+        Pace(GameFlow& flow, int ms);
+        void next();
+
+    private:
+        GameFlow& flow_;
+        qint64 stepNs_;
+        qint64 dueNs_ = 0;
+        QElapsedTimer clock_;
+    };
     // Processes events until `sender` emits `signal` with `done()` true (checked first).
     template <typename Sender, typename Signal, typename Done>
     void waitFor(const Sender* sender, Signal signal, Done done)
@@ -102,6 +116,8 @@ signals:
 
 private:
     void tick();
+    // Processes events at least once, then until `deadline` has expired.
+    void waitUntil(const QDeadlineTimer& deadline);
 
     FormTimer& timer_;
     FlowView& view_;

@@ -84,7 +84,7 @@ TEST_F(GameFlowTest, QuitEndsEveryWait)
 
     QElapsedTimer clock;
     clock.start();
-    flow.waitMs(5000);
+    GameFlow::Pace(flow, 5000).next();
     flow.waitWhile(GameFlow::Phase::SlideIn);
     QTimer never;
     flow.waitFor(&never, &QTimer::timeout, [] { return false; });
@@ -97,7 +97,7 @@ TEST_F(GameFlowTest, QuitWakesASleepingWait)
     QTimer::singleShot(20, &flow, [this] { flow.quit(); });
     QElapsedTimer clock;
     clock.start();
-    flow.waitMs(5000);
+    GameFlow::Pace(flow, 5000).next();
     EXPECT_LT(clock.elapsed(), 1000);
 }
 

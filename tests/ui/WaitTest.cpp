@@ -91,11 +91,11 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_FALSE(Form3->isVisible());
                         EXPECT_FALSE(flow.quitting());
                     }},
-        EndingEvent{"PauseRunsOut",
+        EndingEvent{"PaceStepRunsOut",
                     [](GameFlow& flow, CountingView&) {
                         QElapsedTimer clock;
                         clock.start();
-                        flow.waitMs(150);
+                        GameFlow::Pace(flow, 150).next();
                         EXPECT_GE(clock.elapsed(), 150);
                     }},
         EndingEvent{"ProgramQuits",
