@@ -92,6 +92,11 @@ int main(int argc, char* argv[])
         return 0;
 
     preferX11();
+    // The window paints small parts many times a second (slides, the lid). Through shared
+    // memory each of them costs a round trip to the X server before the next may be drawn;
+    // sent in the request, none does.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     // One factor for the whole run, decided before Qt connects to the display.
     quorvex::scale::applyAtStart(argc, argv, TForm1::windowSize());
     QApplication app(argc, argv);
