@@ -10,8 +10,8 @@
 #include "Ending.h"
 #include "platform/DisplayScale.h"
 #include "platform/Resources.h"
-#include "platform/SdlSound.h"
 #include "platform/SingleInstance.h"
+#include "platform/Speaker.h"
 #include "ui/Accessible.h"
 #include "ui/Captions.h"
 #include "ui/Forms.h"
@@ -113,7 +113,7 @@ int main(int argc, char* argv[])
 
     // The device opens once the window has been painted first; the start-up sound plays from
     // then on.
-    quorvex::SdlSound speaker(quorvex::SdlSound::Opening::WhenAsked);
+    quorvex::Speaker speaker(quorvex::Speaker::Opening::WhenAsked);
     createForms(&speaker);
     Form1->setWindowTitle(quorvex::kMainCaption);
     std::atexit(&saveAtExit);

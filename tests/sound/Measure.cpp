@@ -1,55 +1,36 @@
 #include "Measure.h"
 
 #include "platform/Resources.h"
+#include "platform/Wave.h"
 
-#include <QByteArray>
 #include <QString>
 
 #include <cmath>
-#include <cstdint>
 
 namespace soundtest {
 
-namespace {
-
-std::uint32_t le(const QByteArray& b, qsizetype at, int bytes)
-{
-    std::uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        v = (v << 8) | std::uint8_t(b[at + i]);
-    return v;
-}
-
-}  // namespace
-
 Original original(const std::string& name)
 {
-    // RIFF, WAVE, then chunks: "fmt " (rate at +4 of its body) and "data" (16-bit mono).
-    const QByteArray wave = quorvex::res::wave(QString::fromStdString(name));
+    const quorvex::wave::Pcm pcm =
+        quorvex::wave::read(quorvex::res::wave(QString::fromStdString(name)));
     Original out;
-    std::uint32_t rate = 0;
-    for (qsizetype at = 12; at + 8 <= wave.size();) {
-        const QByteArray id = wave.mid(at, 4);
-        const qsizetype size = le(wave, at + 4, 4);
-        const qsizetype body = at + 8;
-        if (id == "fmt ")
-            rate = le(wave, body + 4, 4);
-        if (id == "data" && rate > 0) {
-            double sum = 0;
-            qsizetype onset = -1;
-            const qsizetype count = std::min(size, wave.size() - body) / 2;
-            for (qsizetype i = 0; i < count; ++i) {
-                const double v = std::int16_t(le(wave, body + 2 * i, 2)) / 32768.0;
-                sum += v * v;
-                if (onset < 0 && std::fabs(v) > kLoud)
-                    onset = i;
-            }
-            out.onset = double(std::max<qsizetype>(onset, 0)) / rate;
-            out.seconds = double(count) / rate;
-            out.energy = sum / rate;
+    if (pcm.rate <= 0)
+        return out;
+    double sum = 0;
+    std::size_t onset = 0;
+    bool found = false;
+    for (std::size_t i = 0; i < pcm.samples.size(); ++i) {
+        const double v = pcm.samples[i];
+        sum += v * v;
+        if (!found && std::fabs(v) > kLoud) {
+            onset = i;
+            found = true;
         }
-        at = body + size + (size & 1);
     }
+    const double rate = double(pcm.rate) * pcm.channels;
+    out.onset = double(onset) / rate;
+    out.seconds = pcm.seconds();
+    out.energy = sum / rate;
     return out;
 }
 

@@ -1,7 +1,7 @@
 // Without any sound device every call returns at once, whichever way SDL looks for one.
 
 #include "Measure.h"
-#include "platform/SdlSound.h"
+#include "platform/Speaker.h"
 #include "support/TestNames.h"
 
 #include <QDir>
@@ -59,7 +59,7 @@ QTemporaryDir* NoDevice::dir = nullptr;
 
 TEST_P(NoDevice, EveryCallReturnsAtOnce)
 {
-    quorvex::SdlSound sound;
+    quorvex::Speaker sound;
     const Original ende = original("ende");
 
     // The first call looks for a device and finds none.

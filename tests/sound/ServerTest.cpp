@@ -3,7 +3,7 @@
 
 #include "Measure.h"
 #include "Recorder.h"
-#include "platform/SdlSound.h"
+#include "platform/Speaker.h"
 #include "support/TestNames.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +46,7 @@ protected:
     }
 
     static Recorder* recorder;
-    quorvex::SdlSound sound;
+    quorvex::Speaker sound;
 };
 
 Recorder* WithServer::recorder = nullptr;
@@ -64,7 +64,9 @@ TEST_P(SyncSound, BlocksUntilHeardToItsEnd)
     const Clock::time_point from = Clock::now();
     sound.play(QString::fromStdString(name), true);
     const Clock::time_point back = Clock::now();
-    const Take take = recorder->take(from, back + 400ms);
+    // A sound may be heard at once: the recording's time line may place its start up to
+    // kPlacing before the call.
+    const Take take = recorder->take(from - kPlacing, back + 400ms);
 
     const double blocked = seconds(back - from);
     EXPECT_GE(blocked, sound0.seconds);

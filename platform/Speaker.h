@@ -7,7 +7,9 @@
 
 namespace quorvex {
 
-// Plays the embedded sounds (res::wave) on the default output of SDL's audio subsystem.
+// Plays the embedded sounds (res::wave) on the default output: a PulseAudio stream of its
+// own where a PulseAudio server answers (PipeWire's included), else SDL's audio subsystem.
+// Neither library is loaded before the device opens.
 //
 // - play(name, false) starts the sound and returns at once; a sound still playing is cut off
 //   (faded out over a few milliseconds, so the cut does not click).
@@ -25,11 +27,12 @@ namespace quorvex {
 // once it is (unless another call came first), and a waiting call waits for the open at most
 // the sound's own length.
 //
-// While nothing plays, nothing is handed to the device: the stream runs dry instead of being
-// fed silence, so an idle program costs neither itself nor the sound server anything.
+// While nothing plays, nothing is handed to the device, and the PulseAudio stream is corked
+// once what it holds has been heard, so an idle program costs neither itself nor the sound
+// server anything.
 //
-// Calls come from one thread (the GUI thread); SDL's own thread fills the device.
-class SdlSound final : public SoundPlayer {
+// Calls come from one thread (the GUI thread); the output's own thread takes the sound.
+class Speaker final : public SoundPlayer {
 public:
     enum class Opening {
         AtFirstSound,  // the first play() opens the device
@@ -37,10 +40,10 @@ public:
     };
     static constexpr int kDeadlineMs = 400;
 
-    explicit SdlSound(Opening opening = Opening::AtFirstSound);
-    ~SdlSound() override;
-    SdlSound(const SdlSound&) = delete;
-    SdlSound& operator=(const SdlSound&) = delete;
+    explicit Speaker(Opening opening = Opening::AtFirstSound);
+    ~Speaker() override;
+    Speaker(const Speaker&) = delete;
+    Speaker& operator=(const Speaker&) = delete;
 
     // Starts opening the device in the background, unless that has already begun.
     void openDevice();

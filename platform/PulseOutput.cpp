@@ -1,0 +1,477 @@
+// The player's PulseAudio output: one playback stream on a threaded main loop of libpulse's
+// asynchronous interface, libpulse loaded when the device opens.
+//
+// While a sound plays the stream is fed from the mixer as the server asks, with silence
+// after the sound so that it never runs dry. Once the server says the sound's last frame has
+// been heard, the stream is corked and emptied: an idle stream takes nothing from the server,
+// which may suspend its sink. The next sound fills the empty stream and uncorks it.
+
+#include "platform/SoundOutput.h"
+
+#include <pulse/context.h>
+#include <pulse/error.h>
+#include <pulse/stream.h>
+#include <pulse/thread-mainloop.h>
+
+#include <sys/time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+namespace quorvex::sound {
+
+namespace {
+
+#define QUORVEX_PULSE_FUNCTIONS(X)   \
+    X(pa_threaded_mainloop_new)      \
+    X(pa_threaded_mainloop_free)     \
+    X(pa_threaded_mainloop_start)    \
+    X(pa_threaded_mainloop_stop)     \
+    X(pa_threaded_mainloop_lock)     \
+    X(pa_threaded_mainloop_unlock)   \
+    X(pa_threaded_mainloop_wait)     \
+    X(pa_threaded_mainloop_signal)   \
+    X(pa_threaded_mainloop_get_api)  \
+    X(pa_context_new)                \
+    X(pa_context_set_state_callback) \
+    X(pa_context_connect)            \
+    X(pa_context_get_state)          \
+    X(pa_context_errno)              \
+    X(pa_context_disconnect)         \
+    X(pa_context_unref)              \
+    X(pa_strerror)                   \
+    X(pa_stream_new)                 \
+    X(pa_stream_set_state_callback)  \
+    X(pa_stream_set_write_callback)  \
+    X(pa_stream_connect_playback)    \
+    X(pa_stream_get_state)           \
+    X(pa_stream_writable_size)       \
+    X(pa_stream_write)               \
+    X(pa_stream_cork)                \
+    X(pa_stream_flush)               \
+    X(pa_stream_get_latency)         \
+    X(pa_stream_update_timing_info)  \
+    X(pa_stream_disconnect)          \
+    X(pa_stream_unref)               \
+    X(pa_operation_unref)
+
+// libpulse's entry points, looked up once.
+struct Library {
+#define QUORVEX_PULSE_POINTER(f) decltype(&::f) f = nullptr;
+    QUORVEX_PULSE_FUNCTIONS(QUORVEX_PULSE_POINTER)
+#undef QUORVEX_PULSE_POINTER
+    bool loaded = false;
+    QString error;
+
+    Library()
+    {
+#define QUORVEX_PULSE_SYMBOL(f) Symbol{#f, reinterpret_cast<void**>(&f)},
+        loaded =
+            loadLibrary("libpulse.so.0", {QUORVEX_PULSE_FUNCTIONS(QUORVEX_PULSE_SYMBOL)}, error);
+#undef QUORVEX_PULSE_SYMBOL
+    }
+};
+
+const Library& library()
+{
+    static const Library lib;
+    return lib;
+}
+
+// The wall-clock time the main loop's timers take, for a moment on our clock.
+timeval wallTime(Clock::time_point at)
+{
+    timeval now{};
+    gettimeofday(&now, nullptr);
+    const auto delta =
+        std::chrono::duration_cast<std::chrono::microseconds>(at - Clock::now()).count();
+    long long us =
+        (long long)now.tv_sec * 1'000'000 + now.tv_usec + std::max(0LL, (long long)delta);
+    return {time_t(us / 1'000'000), suseconds_t(us % 1'000'000)};
+}
+
+class PulseOutput final : public Output {
+public:
+    ~PulseOutput() override { teardown(); }
+
+    bool open(Feed& feed, Clock::time_point until, QString& why) override
+    {
+        const Library& pa = library();
+        if (!pa.loaded) {
+            why = pa.error;
+            return false;
+        }
+        pa_ = &pa;
+        feed_ = &feed;
+        loop_ = pa.pa_threaded_mainloop_new();
+        if (!loop_) {
+            why = QStringLiteral("no PulseAudio main loop");
+            return false;
+        }
+        api_ = pa.pa_threaded_mainloop_get_api(loop_);
+        context_ = pa.pa_context_new(api_, "Quorvex");
+        if (!context_) {
+            why = QStringLiteral("no PulseAudio context");
+            teardown();
+            return false;
+        }
+        pa.pa_context_set_state_callback(context_, &PulseOutput::contextChanged, this);
+        if (pa.pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+            why = QStringLiteral("no PulseAudio server: %1")
+                      .arg(QString::fromUtf8(pa.pa_strerror(pa.pa_context_errno(context_))));
+            teardown();
+            return false;
+        }
+        pa.pa_threaded_mainloop_lock(loop_);
+        if (pa.pa_threaded_mainloop_start(loop_) < 0) {
+            pa.pa_threaded_mainloop_unlock(loop_);
+            why = QStringLiteral("the PulseAudio main loop did not start");
+            teardown();
+            return false;
+        }
+        started_ = true;
+        // Neither the connection nor the stream may take longer than `until`.
+        const timeval limit = wallTime(until);
+        pa_time_event* timeout = api_->time_new(api_, &limit, &PulseOutput::timedOut, this);
+        bool ok = waitFor([&] {
+            const pa_context_state_t s = pa.pa_context_get_state(context_);
+            return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
+        });
+        if (ok && pa.pa_context_get_state(context_) != PA_CONTEXT_READY) {
+            why = QStringLiteral("no PulseAudio server: %1")
+                      .arg(QString::fromUtf8(pa.pa_strerror(pa.pa_context_errno(context_))));
+            ok = false;
+        }
+        if (ok)
+            ok = openStream(why);
+        if (ok) {
+            // Where the empty stream stands, before the first sound.
+            const std::uint64_t seen = answers();
+            if (pa_operation* op =
+                    pa.pa_stream_update_timing_info(stream_, &PulseOutput::timed, this))
+                pa.pa_operation_unref(op);
+            ok = waitFor([&] { return answers() != seen; });
+        }
+        if (!ok && why.isEmpty())
+            why = QStringLiteral("the PulseAudio server did not answer in time");
+        api_->time_free(timeout);
+        pa.pa_threaded_mainloop_unlock(loop_);
+        if (!ok) {
+            teardown();
+            return false;
+        }
+        alive_ = true;
+        return true;
+    }
+
+    Format format() const override { return {kRate, 1}; }
+
+    void wake() override
+    {
+        const Library& pa = *pa_;
+        pa.pa_threaded_mainloop_lock(loop_);
+        if (stream_ && alive_) {
+            if (corked_) {
+                // The stream is empty: the sound starts with the next frame the server plays.
+                setAnchor(written_, Clock::now());
+                pull(pa.pa_stream_writable_size(stream_));
+                if (pa_operation* op = pa.pa_stream_cork(stream_, 0, nullptr, nullptr))
+                    pa.pa_operation_unref(op);
+                corked_ = false;
+            } else {
+                pull(pa.pa_stream_writable_size(stream_));
+            }
+        }
+        pa.pa_threaded_mainloop_unlock(loop_);
+    }
+
+    bool alive() override { return alive_; }
+
+    Clock::time_point heardAt(std::uint64_t frame) override
+    {
+        std::lock_guard lock(mutex_);
+        const auto d = std::int64_t(frame) - std::int64_t(anchorFrame_);
+        return anchorTime_ + std::chrono::nanoseconds(d * 1'000'000'000 / kRate);
+    }
+
+    bool refresh(Clock::time_point until) override
+    {
+        const Library& pa = *pa_;
+        const std::uint64_t seen = answers();
+        pa.pa_threaded_mainloop_lock(loop_);
+        pa_operation* op = stream_ && alive_
+                               ? pa.pa_stream_update_timing_info(stream_, &PulseOutput::timed, this)
+                               : nullptr;
+        if (op)
+            pa.pa_operation_unref(op);
+        pa.pa_threaded_mainloop_unlock(loop_);
+        if (!op)
+            return false;
+        std::unique_lock lock(mutex_);
+        return answered_.wait_until(lock, until, [&] { return answers_ != seen; });
+    }
+
+    void close() override { teardown(); }
+
+private:
+    bool openStream(QString& why)
+    {
+        const Library& pa = *pa_;
+        const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kRate, 1};
+        stream_ = pa.pa_stream_new(context_, "Quorvex", &spec, nullptr);
+        if (!stream_) {
+            why = QStringLiteral("no PulseAudio stream: %1")
+                      .arg(QString::fromUtf8(pa.pa_strerror(pa.pa_context_errno(context_))));
+            return false;
+        }
+        pa.pa_stream_set_state_callback(stream_, &PulseOutput::streamChanged, this);
+        pa.pa_stream_set_write_callback(stream_, &PulseOutput::wanted, this);
+        // One device buffer of sound ahead of what is heard, all told.
+        pa_buffer_attr attr{};
+        attr.maxlength = std::uint32_t(-1);
+        attr.tlength = std::uint32_t(kBufferFrames * sizeof(float));
+        attr.prebuf = std::uint32_t(-1);
+        attr.minreq = std::uint32_t(-1);
+        attr.fragsize = std::uint32_t(-1);
+        const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
+        if (pa.pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0) {
+            why = QStringLiteral("the PulseAudio stream did not connect: %1")
+                      .arg(QString::fromUtf8(pa.pa_strerror(pa.pa_context_errno(context_))));
+            return false;
+        }
+        corked_ = true;
+        const bool answered = waitFor([&] {
+            const pa_stream_state_t s = pa.pa_stream_get_state(stream_);
+            return s == PA_STREAM_READY || !PA_STREAM_IS_GOOD(s);
+        });
+        if (answered && pa.pa_stream_get_state(stream_) != PA_STREAM_READY) {
+            why = QStringLiteral("the PulseAudio stream failed: %1")
+                      .arg(QString::fromUtf8(pa.pa_strerror(pa.pa_context_errno(context_))));
+            return false;
+        }
+        return answered;
+    }
+
+    // With the main loop locked: waits until `done`, or until the open's time is up (false).
+    template <class Done>
+    bool waitFor(Done done)
+    {
+        while (!done()) {
+            if (timedOut_)
+                return false;
+            pa_->pa_threaded_mainloop_wait(loop_);
+        }
+        return true;
+    }
+
+    std::uint64_t answers()
+    {
+        std::lock_guard lock(mutex_);
+        return answers_;
+    }
+
+    void setAnchor(std::uint64_t frame, Clock::time_point at)
+    {
+        std::lock_guard lock(mutex_);
+        anchorFrame_ = frame;
+        anchorTime_ = at;
+    }
+
+    // Main loop thread (or locked): hands the server up to `bytes` from the mixer.
+    void pull(std::size_t bytes)
+    {
+        const Library& pa = *pa_;
+        const std::size_t frames = bytes / sizeof(float);
+        if (frames == 0 || !stream_)
+            return;
+        buffer_.resize(frames);
+        const bool sound = feed_->mix(buffer_.data(), frames);
+        const Clock::time_point now = Clock::now();
+        // A frame handed over now cannot be heard before now.
+        if (heardAt(written_) < now)
+            setAnchor(written_, now);
+        if (pa.pa_stream_write(stream_, buffer_.data(), frames * sizeof(float), nullptr, 0,
+                               PA_SEEK_RELATIVE) < 0)
+            return;
+        written_ += frames;
+        if (sound) {
+            soundEnd_ = written_;
+            ending_ = false;
+        } else if (!ending_) {
+            // The sound has been handed over: ask the server when it will be heard, and cork
+            // the stream once it has been.
+            ending_ = true;
+            askWhere();
+        }
+    }
+
+    void askWhere()
+    {
+        if (pa_operation* op =
+                pa_->pa_stream_update_timing_info(stream_, &PulseOutput::timed, this))
+            pa_->pa_operation_unref(op);
+    }
+
+    // Main loop thread: the server's answer to where the stream stands.
+    void onTimed()
+    {
+        const Library& pa = *pa_;
+        pa_usec_t usec = 0;
+        int negative = 0;
+        if (stream_ && pa.pa_stream_get_latency(stream_, &usec, &negative) == 0) {
+            // The last frame written is heard `usec` from now (or was, `usec` ago).
+            const auto latency = std::chrono::microseconds(std::int64_t(usec));
+            const Clock::time_point now = Clock::now();
+            setAnchor(written_, negative ? now - latency : now + latency);
+        }
+        {
+            std::lock_guard lock(mutex_);
+            ++answers_;
+        }
+        answered_.notify_all();
+        pa.pa_threaded_mainloop_signal(loop_, 0);
+        if (ending_ && !corked_)
+            corkWhenHeard();
+    }
+
+    // Main loop thread: corks the stream once the last sound has been heard, or looks again
+    // when it should have been.
+    void corkWhenHeard()
+    {
+        const Library& pa = *pa_;
+        if (feed_->busy()) {
+            ending_ = false;
+            return;
+        }
+        const Clock::time_point end = heardAt(soundEnd_);
+        if (Clock::now() >= end) {
+            ending_ = false;
+            corked_ = true;
+            if (pa_operation* op = pa.pa_stream_cork(stream_, 1, nullptr, nullptr))
+                pa.pa_operation_unref(op);
+            // The silence after the sound goes; the next sound starts an empty stream.
+            if (pa_operation* op = pa.pa_stream_flush(stream_, nullptr, nullptr))
+                pa.pa_operation_unref(op);
+            return;
+        }
+        const timeval at = wallTime(end + std::chrono::milliseconds(1));
+        if (check_)
+            api_->time_restart(check_, &at);
+        else
+            check_ = api_->time_new(api_, &at, &PulseOutput::checkDue, this);
+    }
+
+    void teardown()
+    {
+        if (!pa_)
+            return;
+        const Library& pa = *pa_;
+        if (loop_ && started_)
+            pa.pa_threaded_mainloop_lock(loop_);
+        if (check_) {
+            api_->time_free(check_);
+            check_ = nullptr;
+        }
+        if (stream_) {
+            pa.pa_stream_set_write_callback(stream_, nullptr, nullptr);
+            pa.pa_stream_set_state_callback(stream_, nullptr, nullptr);
+            pa.pa_stream_disconnect(stream_);
+            pa.pa_stream_unref(stream_);
+            stream_ = nullptr;
+        }
+        if (context_) {
+            pa.pa_context_set_state_callback(context_, nullptr, nullptr);
+            pa.pa_context_disconnect(context_);
+            pa.pa_context_unref(context_);
+            context_ = nullptr;
+        }
+        alive_ = false;
+        if (loop_) {
+            if (started_) {
+                pa.pa_threaded_mainloop_unlock(loop_);
+                pa.pa_threaded_mainloop_stop(loop_);
+            }
+            pa.pa_threaded_mainloop_free(loop_);
+            loop_ = nullptr;
+        }
+        started_ = false;
+    }
+
+    // ---- libpulse's callbacks, on the main loop's thread ----
+
+    static void contextChanged(pa_context* c, void* self)
+    {
+        auto* me = static_cast<PulseOutput*>(self);
+        if (!PA_CONTEXT_IS_GOOD(me->pa_->pa_context_get_state(c)))
+            me->alive_ = false;
+        me->pa_->pa_threaded_mainloop_signal(me->loop_, 0);
+    }
+
+    static void streamChanged(pa_stream* s, void* self)
+    {
+        auto* me = static_cast<PulseOutput*>(self);
+        if (!PA_STREAM_IS_GOOD(me->pa_->pa_stream_get_state(s)))
+            me->alive_ = false;
+        me->pa_->pa_threaded_mainloop_signal(me->loop_, 0);
+    }
+
+    static void wanted(pa_stream*, std::size_t bytes, void* self)
+    {
+        auto* me = static_cast<PulseOutput*>(self);
+        if (!me->corked_)
+            me->pull(bytes);
+    }
+
+    static void timed(pa_stream*, int, void* self) { static_cast<PulseOutput*>(self)->onTimed(); }
+
+    static void checkDue(pa_mainloop_api*, pa_time_event*, const timeval*, void* self)
+    {
+        auto* me = static_cast<PulseOutput*>(self);
+        if (me->ending_ && !me->corked_)
+            me->askWhere();
+    }
+
+    static void timedOut(pa_mainloop_api*, pa_time_event*, const timeval*, void* self)
+    {
+        auto* me = static_cast<PulseOutput*>(self);
+        me->timedOut_ = true;
+        me->pa_->pa_threaded_mainloop_signal(me->loop_, 0);
+    }
+
+    const Library* pa_ = nullptr;
+    Feed* feed_ = nullptr;
+    pa_threaded_mainloop* loop_ = nullptr;
+    pa_mainloop_api* api_ = nullptr;
+    pa_context* context_ = nullptr;
+    pa_stream* stream_ = nullptr;
+    pa_time_event* check_ = nullptr;
+    bool started_ = false;
+    bool timedOut_ = false;
+    std::atomic<bool> alive_{false};
+
+    // Under the main loop's lock.
+    bool corked_ = true;
+    bool ending_ = false;         // the sound has been handed over; cork once it is heard
+    std::uint64_t written_ = 0;   // frames handed to the server
+    std::uint64_t soundEnd_ = 0;  // the frame after the last one that carried sound
+    std::vector<float> buffer_;
+
+    // Guarded by `mutex_`: the time line, and the server's answers.
+    std::mutex mutex_;
+    std::condition_variable answered_;
+    std::uint64_t answers_ = 0;
+    std::uint64_t anchorFrame_ = 0;  // frame `anchorFrame_` is heard at `anchorTime_`
+    Clock::time_point anchorTime_ = Clock::now();
+};
+
+}  // namespace
+
+std::unique_ptr<Output> pulseOutput()
+{
+    return std::make_unique<PulseOutput>();
+}
+
+}  // namespace quorvex::sound

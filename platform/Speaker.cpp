@@ -1,0 +1,449 @@
+#include "platform/Speaker.h"
+
+#include "platform/Log.h"
+#include "platform/Resources.h"
+#include "platform/SoundOutput.h"
+#include "platform/Wave.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace quorvex {
+
+namespace {
+
+using sound::Clock;
+
+// Length of the fade that ends a sound cut off by another one or by stop().
+constexpr double kFadeSeconds = 0.004;
+// How long opening and closing the device may take, and how much later than expected the
+// device may take the end of a sound a caller waits for, before it counts as not answering.
+constexpr std::chrono::milliseconds kDeadline(Speaker::kDeadlineMs);
+
+// A sound converted to the device's format: interleaved float frames.
+using Samples = std::vector<float>;
+
+Clock::duration lasting(double seconds)
+{
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+}  // namespace
+
+struct Speaker::Device final : sound::Feed {
+    enum class State { Unopened, Opening, Open, Failed };
+
+    // Voices the mixer plays. Their samples belong to the cache, which only grows.
+    struct Voice {
+        const Samples* samples = nullptr;
+        std::size_t at = 0;  // next sample (not frame) to hand out
+    };
+
+    // A sound as stored, and once the device is open, in its format.
+    struct Sound {
+        wave::Pcm source;
+        bool converted = false;
+        Samples samples;
+    };
+
+    // Written by the opening thread before `state` becomes Open; read-only afterwards.
+    std::unique_ptr<sound::Output> output;
+    sound::Format format;
+    std::size_t fadeFrames = 1;
+
+    // By lower-case name; null: no such sound. Taken after `mutex` when both are held.
+    std::mutex cacheMutex;
+    std::map<QString, std::unique_ptr<Sound>> cache;
+
+    std::mutex mutex;
+    // Guarded by `mutex`: the device's life.
+    State state = State::Unopened;
+    Clock::time_point openDeadline;
+    QString pending;                  // started without waiting before the device was open
+    bool closeWanted = false;         // the player goes
+    bool closing = false;             // the device is being closed: the output no longer waits
+    bool threadDone = false;          // the device is closed
+    bool stalled = false;             // the open device stopped taking sound
+    bool silenceTold = false;         // why the player is silent has been logged
+    std::condition_variable changed;  // any of the above
+
+    // Guarded by `mutex`, shared with the output's thread.
+    std::condition_variable ended;  // a sound has been handed out to its end
+    std::condition_variable work;   // there is something to hand out, or the device closes
+    Voice current;
+    Voice fading;
+    std::size_t fadeLeft = 0;      // frames of `fading` still to hand out
+    std::uint64_t playing = 0;     // number of the latest play() or stop()
+    std::uint64_t finished = 0;    // number of the latest play() handed out to its end
+    std::uint64_t finishedAt = 0;  // the frame after its last one
+    std::uint64_t handed = 0;      // frames handed out so far: the output's time line
+
+    // Called with the mutex held, or before the thread starts: logs, once, why the player is
+    // silent from now on.
+    void tellSilent(const QString& why)
+    {
+        if (silenceTold)
+            return;
+        silenceTold = true;
+        qCInfo(lcSound).noquote() << "no sound from now on:" << why;
+    }
+
+    static QString lateOpen()
+    {
+        return QStringLiteral("the audio device did not open within %1 ms").arg(kDeadline.count());
+    }
+
+    // The opening thread: opens, keeps the device until the player goes, closes.
+    static void run(const std::shared_ptr<Device>& d)
+    {
+        QString why;
+        std::unique_ptr<sound::Output> out = d->openOutput(why);
+        std::unique_lock lock(d->mutex);
+        const bool late = Clock::now() > d->openDeadline;
+        if (!out)
+            d->tellSilent(late ? lateOpen() : why);
+        else if (!d->closeWanted && late)
+            d->tellSilent(QStringLiteral("the audio device opened later than %1 ms after it was "
+                                         "asked for")
+                              .arg(kDeadline.count()));
+        if (out && !d->closeWanted && !late) {
+            d->output = std::move(out);
+            d->format = d->output->format();
+            d->fadeFrames = std::max<std::size_t>(1, std::size_t(kFadeSeconds * d->format.rate));
+            d->state = State::Open;
+            bool started = false;
+            if (!d->pending.isEmpty()) {
+                if (Sound* s = d->lookup(d->pending)) {
+                    d->start(d->convert(*s));
+                    started = true;
+                }
+            }
+            d->pending.clear();
+            d->changed.notify_all();
+            if (started) {
+                lock.unlock();
+                d->output->wake();
+                lock.lock();
+            }
+            d->changed.wait(lock, [&] { return d->closeWanted; });
+        } else {
+            d->state = State::Failed;  // stays silent from here on, also when opened too late
+            d->pending.clear();
+            d->changed.notify_all();
+        }
+        d->closing = true;
+        d->work.notify_all();
+        lock.unlock();
+        if (d->output)
+            d->output->close();
+        else if (out)
+            out->close();
+        lock.lock();
+        d->threadDone = true;
+        d->changed.notify_all();
+    }
+
+    // Our own PulseAudio stream first; SDL when no PulseAudio server answers at once. Null
+    // when neither opens.
+    std::unique_ptr<sound::Output> openOutput(QString& why)
+    {
+        std::unique_ptr<sound::Output> pulse = sound::pulseOutput();
+        QString pulseWhy;
+        if (pulse->open(*this, openDeadline, pulseWhy)) {
+            qCDebug(lcSound) << "playing through PulseAudio";
+            return pulse;
+        }
+        if (Clock::now() > openDeadline) {
+            why = pulseWhy;
+            return nullptr;
+        }
+        qCDebug(lcSound).noquote() << "no PulseAudio server (" + pulseWhy + "); trying SDL";
+        std::unique_ptr<sound::Output> sdl = sound::sdlOutput();
+        QString sdlWhy;
+        if (sdl->open(*this, openDeadline, sdlWhy)) {
+            qCDebug(lcSound) << "playing through SDL";
+            return sdl;
+        }
+        why = pulseWhy + "; " + sdlWhy;
+        return nullptr;
+    }
+
+    std::chrono::nanoseconds frames(std::uint64_t count) const
+    {
+        const auto rate = std::uint64_t(format.rate);
+        return std::chrono::seconds(count / rate) +
+               std::chrono::nanoseconds((count % rate) * 1'000'000'000 / rate);
+    }
+
+    // The stored sound `name`, read at its first use; null when there is none.
+    Sound* lookup(const QString& name)
+    {
+        const QString key = name.toLower();
+        std::lock_guard lock(cacheMutex);
+        auto found = cache.find(key);
+        if (found == cache.end())
+            found = cache.emplace(key, load(res::wave(key))).first;
+        return found->second.get();
+    }
+
+    static std::unique_ptr<Sound> load(const QByteArray& file)
+    {
+        if (file.isEmpty())
+            return nullptr;
+        auto sound = std::make_unique<Sound>();
+        sound->source = wave::read(file);
+        if (sound->source.rate <= 0)
+            return nullptr;
+        return sound;
+    }
+
+    // The sound in the device's format, converted at its first use; only once the device is
+    // open.
+    const Samples& convert(Sound& sound)
+    {
+        std::lock_guard lock(cacheMutex);
+        if (!sound.converted) {
+            sound.converted = true;
+            sound.samples = wave::convert(sound.source, format.rate, format.channels);
+        }
+        return sound.samples;
+    }
+
+    // Called with the mutex held: ends the current sound with a short fade.
+    void cutOff()
+    {
+        if (current.samples && current.at < current.samples->size()) {
+            fading = current;
+            fadeLeft = fadeFrames;
+            work.notify_all();
+        }
+        current = {};
+        ++playing;
+    }
+
+    // Called with the mutex held.
+    void start(const Samples& sound)
+    {
+        cutOff();
+        if (sound.empty())
+            return;
+        current = {&sound, 0};
+        work.notify_all();
+    }
+
+    // ---- what the output pulls ----
+
+    bool busy() override
+    {
+        std::lock_guard lock(mutex);
+        return current.samples || fading.samples;
+    }
+
+    bool waitForWork() override
+    {
+        std::unique_lock lock(mutex);
+        work.wait(lock, [&] { return closing || current.samples || fading.samples; });
+        return !closing;
+    }
+
+    bool mix(float* out, std::size_t count, std::size_t lead) override
+    {
+        const auto channels = std::size_t(format.channels);
+        std::fill(out, out + count * channels, 0.0f);
+        bool sound = false;
+        bool done = false;
+        {
+            std::lock_guard lock(mutex);
+            lead = std::min(lead, count);
+            float* o = out + lead * channels;
+            const std::size_t samples = (count - lead) * channels;
+            if (fading.samples) {
+                const Samples& s = *fading.samples;
+                for (std::size_t i = 0; i < samples && fading.at < s.size() && fadeLeft > 0;
+                     i += channels) {
+                    const float gain = float(fadeLeft) / float(fadeFrames + 1);
+                    for (std::size_t c = 0; c < channels; ++c)
+                        o[i + c] += s[fading.at++] * gain;
+                    --fadeLeft;
+                }
+                if (fading.at >= s.size() || fadeLeft == 0)
+                    fading = {};
+                sound = true;
+            }
+            if (current.samples) {
+                const Samples& s = *current.samples;
+                const std::size_t n = std::min(samples, s.size() - current.at);
+                for (std::size_t i = 0; i < n; ++i)
+                    o[i] += s[current.at + i];
+                current.at += n;
+                if (current.at >= s.size()) {
+                    finished = playing;
+                    finishedAt = handed + lead + n / channels;
+                    current = {};
+                    done = true;
+                }
+                sound = true;
+            }
+            handed += count;
+        }
+        if (done)
+            ended.notify_all();
+        return sound;
+    }
+};
+
+Speaker::Speaker(Opening opening) : device_(std::make_shared<Device>()), opening_(opening) {}
+
+Speaker::~Speaker()
+{
+    if (!worker_.joinable())
+        return;
+    Device& d = *device_;
+    bool closed = false;
+    {
+        std::unique_lock lock(d.mutex);
+        d.closeWanted = true;
+        d.changed.notify_all();
+        // A device that has not opened in time, or has stopped taking sound, will not close
+        // in time either: no wait for it.
+        const bool hopeless =
+            d.stalled || (d.state == Device::State::Opening && Clock::now() > d.openDeadline);
+        closed = !hopeless && d.changed.wait_for(lock, kDeadline, [&] { return d.threadDone; });
+    }
+    // A device that does not close in time is left to its thread, which keeps what it uses.
+    if (closed) {
+        worker_.join();
+    } else {
+        qCInfo(lcSound) << "the audio device did not close within" << kDeadline.count()
+                        << "ms; it is left to close on its own";
+        worker_.detach();
+    }
+}
+
+void Speaker::openDevice()
+{
+    Device& d = *device_;
+    std::lock_guard lock(d.mutex);
+    if (d.state != Device::State::Unopened)
+        return;
+    d.state = Device::State::Opening;
+    d.openDeadline = Clock::now() + kDeadline;
+    worker_ = std::thread([device = device_] { Device::run(device); });
+}
+
+void Speaker::play(const QString& name, bool wait)
+{
+    Device& d = *device_;
+    Device::Sound* sound = d.lookup(name);
+    if (!sound) {
+        qCInfo(lcSound).noquote() << "sound" << name << "not played: no such sound, or unreadable";
+        return;
+    }
+    if (wait || opening_ == Opening::AtFirstSound)
+        openDevice();
+
+    std::unique_lock lock(d.mutex);
+    if (d.state == Device::State::Unopened || d.state == Device::State::Opening) {
+        if (d.state == Device::State::Opening && Clock::now() > d.openDeadline) {
+            // The open takes too long: it counts as failed.
+            d.tellSilent(Device::lateOpen());
+            return;
+        }
+        if (!wait) {
+            d.pending = name;
+            return;
+        }
+        d.pending.clear();
+        d.changed.wait_until(
+            lock, std::min(Clock::now() + lasting(sound->source.seconds()), d.openDeadline),
+            [&] { return d.state != Device::State::Opening; });
+    }
+    if (d.state == Device::State::Opening) {
+        d.tellSilent(Device::lateOpen());
+        return;
+    }
+    if (d.state != Device::State::Open)
+        return;
+    sound::Output& out = *d.output;
+    if (!out.alive()) {
+        d.state = Device::State::Failed;  // the device went away (server ended, unplugged)
+        d.tellSilent(QStringLiteral("the audio device stopped (sound server ended, unplugged)"));
+        return;
+    }
+    lock.unlock();
+    const Samples& samples = d.convert(*sound);
+    lock.lock();
+    if (samples.empty())
+        qCInfo(lcSound).noquote() << "sound" << name
+                                  << "not played: not convertible to the device's format";
+    d.start(samples);
+    const std::uint64_t mine = d.playing;
+    lock.unlock();
+    out.wake();
+    if (!wait || samples.empty())
+        return;
+    lock.lock();
+    const auto length = d.frames(samples.size() / std::size_t(d.format.channels));
+    const Clock::time_point deadline =
+        Clock::now() + length + d.frames(sound::kBufferFrames) + kDeadline;
+    const auto stalls = [&] {
+        // The device has stopped taking sound (a sound server that does not answer).
+        d.state = Device::State::Failed;
+        d.stalled = true;
+        d.tellSilent(QStringLiteral("the audio device stopped taking sound: a sound was not "
+                                    "played out %1 ms after its end")
+                         .arg(kDeadline.count()));
+        d.cutOff();
+    };
+    if (!d.ended.wait_until(lock, deadline,
+                            [&] { return d.finished == mine || d.playing != mine; })) {
+        stalls();
+        return;
+    }
+    if (d.finished != mine)
+        return;
+    // Wait out what the device still holds. The output's estimate of when the last frame is
+    // heard is checked with the device before the call returns; should the device have
+    // fallen behind meanwhile (a gap), the end moves later and the wait goes on.
+    const std::uint64_t last = d.finishedAt;
+    lock.unlock();
+    for (;;) {
+        const Clock::time_point end = out.heardAt(last);
+        if (Clock::now() < end) {
+            if (end >= deadline) {
+                std::this_thread::sleep_until(deadline);
+                break;
+            }
+            std::this_thread::sleep_until(end);
+            continue;
+        }
+        if (!out.refresh(deadline)) {
+            lock.lock();
+            stalls();
+            return;
+        }
+        if (Clock::now() >= out.heardAt(last))
+            break;
+    }
+}
+
+void Speaker::stop()
+{
+    Device& d = *device_;
+    {
+        std::lock_guard lock(d.mutex);
+        d.pending.clear();
+        if (d.state != Device::State::Open)
+            return;
+        d.cutOff();
+    }
+    d.output->wake();  // the fade is still to be handed out
+}
+
+}  // namespace quorvex
