@@ -3,8 +3,10 @@
 //
 // While a sound plays the stream is fed from the mixer as the server asks, with silence
 // after the sound so that it never runs dry. Once the server says the sound's last frame has
-// been heard, the stream is corked and emptied: an idle stream takes nothing from the server,
-// which may suspend its sink. The next sound fills the empty stream and uncorks it.
+// been heard, the stream goes; the connection stays, and the next sound makes a new stream.
+// A corked stream would not do: the server's sink keeps running at the stream's short latency
+// until it suspends (module-suspend-on-idle, after 5 s), about 350 wake-ups a second, while
+// a sink without streams sleeps.
 
 #include "platform/SoundOutput.h"
 
@@ -24,6 +26,9 @@
 namespace quorvex::sound {
 
 namespace {
+
+// Silence ahead of the first sound of a new stream: 5 ms.
+constexpr std::size_t kLeadFrames = kRate / 200;
 
 #define QUORVEX_PULSE_FUNCTIONS(X)   \
     X(pa_threaded_mainloop_new)      \
@@ -51,7 +56,6 @@ namespace {
     X(pa_stream_writable_size)       \
     X(pa_stream_write)               \
     X(pa_stream_cork)                \
-    X(pa_stream_flush)               \
     X(pa_stream_get_latency)         \
     X(pa_stream_update_timing_info)  \
     X(pa_stream_disconnect)          \
@@ -146,7 +150,7 @@ public:
             ok = false;
         }
         if (ok)
-            ok = openStream(why);
+            ok = connectStream(true, why) && streamReady(why);
         if (ok) {
             // Where the empty stream stands, before the first sound.
             const std::uint64_t seen = answers();
@@ -173,17 +177,19 @@ public:
     {
         const Library& pa = *pa_;
         pa.pa_threaded_mainloop_lock(loop_);
-        if (stream_ && alive_) {
-            if (corked_) {
-                // The stream is empty: the sound starts with the next frame the server plays.
-                setAnchor(written_, Clock::now());
+        if (stream_ && !ready()) {
+            // Still being made: it starts once ready.
+        } else if (stream_ && alive_) {
+            if (corked_)
+                start();
+            else
                 pull(pa.pa_stream_writable_size(stream_));
-                if (pa_operation* op = pa.pa_stream_cork(stream_, 0, nullptr, nullptr))
-                    pa.pa_operation_unref(op);
-                corked_ = false;
-            } else {
-                pull(pa.pa_stream_writable_size(stream_));
-            }
+        } else if (alive_) {
+            QString why;
+            if (connectStream(true, why))
+                startWhenReady_ = true;
+            else
+                dropStream();
         }
         pa.pa_threaded_mainloop_unlock(loop_);
     }
@@ -202,14 +208,17 @@ public:
         const Library& pa = *pa_;
         const std::uint64_t seen = answers();
         pa.pa_threaded_mainloop_lock(loop_);
-        pa_operation* op = stream_ && alive_
+        const bool alive = alive_;
+        // No stream: it was dropped once all it held had been heard.
+        pa_operation* op = alive && ready()
                                ? pa.pa_stream_update_timing_info(stream_, &PulseOutput::timed, this)
                                : nullptr;
+        const bool asked = op != nullptr;
         if (op)
             pa.pa_operation_unref(op);
         pa.pa_threaded_mainloop_unlock(loop_);
-        if (!op)
-            return false;
+        if (!asked)
+            return alive;
         std::unique_lock lock(mutex_);
         return answered_.wait_until(lock, until, [&] { return answers_ != seen; });
     }
@@ -217,7 +226,26 @@ public:
     void close() override { teardown(); }
 
 private:
-    bool openStream(QString& why)
+    // Locked: fills the corked, empty stream and lets it play. Filled first, it plays from its
+    // first frame on (one that starts to play empty loses the first milliseconds of what
+    // comes next). A new stream makes the sink shorten its latency and rewind what it had
+    // mixed ahead; what it had passed on meanwhile (to a recording of its monitor, say) is not
+    // taken back, so the sound starts after a few milliseconds of silence.
+    void start()
+    {
+        const Library& pa = *pa_;
+        startWhenReady_ = false;
+        pull(pa.pa_stream_writable_size(stream_), kLeadFrames);
+        if (pa_operation* op = pa.pa_stream_cork(stream_, 0, nullptr, nullptr))
+            pa.pa_operation_unref(op);
+        corked_ = false;
+    }
+
+    // Locked.
+    bool ready() const { return stream_ && pa_->pa_stream_get_state(stream_) == PA_STREAM_READY; }
+
+    // Locked: the stream the sound goes to; corked: nothing is played until wake().
+    bool connectStream(bool corked, QString& why)
     {
         const Library& pa = *pa_;
         const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kRate, 1};
@@ -236,18 +264,27 @@ private:
         attr.prebuf = std::uint32_t(-1);
         attr.minreq = std::uint32_t(-1);
         attr.fragsize = std::uint32_t(-1);
-        const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
+        const auto flags =
+            pa_stream_flags_t((corked ? PA_STREAM_START_CORKED : 0) | PA_STREAM_ADJUST_LATENCY);
         if (pa.pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0) {
             why = QStringLiteral("the PulseAudio stream did not connect: %1")
                       .arg(QString::fromUtf8(pa.pa_strerror(pa.pa_context_errno(context_))));
             return false;
         }
-        corked_ = true;
+        corked_ = corked;
+        ending_ = false;
+        startWhenReady_ = false;
+        return true;
+    }
+
+    // Locked, in open(): waits until the stream is ready.
+    bool streamReady(QString& why)
+    {
+        const Library& pa = *pa_;
         const bool answered = waitFor([&] {
-            const pa_stream_state_t s = pa.pa_stream_get_state(stream_);
-            return s == PA_STREAM_READY || !PA_STREAM_IS_GOOD(s);
+            return !stream_ || ready() || !PA_STREAM_IS_GOOD(pa.pa_stream_get_state(stream_));
         });
-        if (answered && pa.pa_stream_get_state(stream_) != PA_STREAM_READY) {
+        if (answered && !ready()) {
             why = QStringLiteral("the PulseAudio stream failed: %1")
                       .arg(QString::fromUtf8(pa.pa_strerror(pa.pa_context_errno(context_))));
             return false;
@@ -281,14 +318,14 @@ private:
     }
 
     // Main loop thread (or locked): hands the server up to `bytes` from the mixer.
-    void pull(std::size_t bytes)
+    void pull(std::size_t bytes, std::size_t lead = 0)
     {
         const Library& pa = *pa_;
         const std::size_t frames = bytes / sizeof(float);
         if (frames == 0 || !stream_)
             return;
         buffer_.resize(frames);
-        const bool sound = feed_->mix(buffer_.data(), frames);
+        const bool sound = feed_->mix(buffer_.data(), frames, lead);
         const Clock::time_point now = Clock::now();
         // A frame handed over now cannot be heard before now.
         if (heardAt(written_) < now)
@@ -334,27 +371,20 @@ private:
         answered_.notify_all();
         pa.pa_threaded_mainloop_signal(loop_, 0);
         if (ending_ && !corked_)
-            corkWhenHeard();
+            dropWhenHeard();
     }
 
-    // Main loop thread: corks the stream once the last sound has been heard, or looks again
+    // Main loop thread: drops the stream once the last sound has been heard, or looks again
     // when it should have been.
-    void corkWhenHeard()
+    void dropWhenHeard()
     {
-        const Library& pa = *pa_;
         if (feed_->busy()) {
             ending_ = false;
             return;
         }
         const Clock::time_point end = heardAt(soundEnd_);
         if (Clock::now() >= end) {
-            ending_ = false;
-            corked_ = true;
-            if (pa_operation* op = pa.pa_stream_cork(stream_, 1, nullptr, nullptr))
-                pa.pa_operation_unref(op);
-            // The silence after the sound goes; the next sound starts an empty stream.
-            if (pa_operation* op = pa.pa_stream_flush(stream_, nullptr, nullptr))
-                pa.pa_operation_unref(op);
+            dropStream();  // with it the silence after the sound
             return;
         }
         const timeval at = wallTime(end + std::chrono::milliseconds(1));
@@ -362,6 +392,25 @@ private:
             api_->time_restart(check_, &at);
         else
             check_ = api_->time_new(api_, &at, &PulseOutput::checkDue, this);
+    }
+
+    // Locked: the stream goes. A waiting refresh() has its answer: all has been heard.
+    void dropStream()
+    {
+        const Library& pa = *pa_;
+        if (stream_) {
+            pa.pa_stream_set_write_callback(stream_, nullptr, nullptr);
+            pa.pa_stream_set_state_callback(stream_, nullptr, nullptr);
+            pa.pa_stream_disconnect(stream_);
+            pa.pa_stream_unref(stream_);
+            stream_ = nullptr;
+        }
+        ending_ = false;
+        {
+            std::lock_guard lock(mutex_);
+            ++answers_;
+        }
+        answered_.notify_all();
     }
 
     void teardown()
@@ -375,13 +424,7 @@ private:
             api_->time_free(check_);
             check_ = nullptr;
         }
-        if (stream_) {
-            pa.pa_stream_set_write_callback(stream_, nullptr, nullptr);
-            pa.pa_stream_set_state_callback(stream_, nullptr, nullptr);
-            pa.pa_stream_disconnect(stream_);
-            pa.pa_stream_unref(stream_);
-            stream_ = nullptr;
-        }
+        dropStream();
         if (context_) {
             pa.pa_context_set_state_callback(context_, nullptr, nullptr);
             pa.pa_context_disconnect(context_);
@@ -413,8 +456,11 @@ private:
     static void streamChanged(pa_stream* s, void* self)
     {
         auto* me = static_cast<PulseOutput*>(self);
-        if (!PA_STREAM_IS_GOOD(me->pa_->pa_stream_get_state(s)))
-            me->alive_ = false;
+        // A stream that fails goes; the connection tells whether the server is still there.
+        if (s == me->stream_ && !PA_STREAM_IS_GOOD(me->pa_->pa_stream_get_state(s)))
+            me->dropStream();
+        else if (s == me->stream_ && me->startWhenReady_ && me->ready())
+            me->start();
         me->pa_->pa_threaded_mainloop_signal(me->loop_, 0);
     }
 
@@ -430,7 +476,7 @@ private:
     static void checkDue(pa_mainloop_api*, pa_time_event*, const timeval*, void* self)
     {
         auto* me = static_cast<PulseOutput*>(self);
-        if (me->ending_ && !me->corked_)
+        if (me->ending_ && me->stream_)
             me->askWhere();
     }
 
@@ -454,9 +500,10 @@ private:
 
     // Under the main loop's lock.
     bool corked_ = true;
-    bool ending_ = false;         // the sound has been handed over; cork once it is heard
-    std::uint64_t written_ = 0;   // frames handed to the server
-    std::uint64_t soundEnd_ = 0;  // the frame after the last one that carried sound
+    bool startWhenReady_ = false;  // a sound waits for the stream being made
+    bool ending_ = false;          // the sound has been handed over; cork once it is heard
+    std::uint64_t written_ = 0;    // frames handed to the server
+    std::uint64_t soundEnd_ = 0;   // the frame after the last one that carried sound
     std::vector<float> buffer_;
 
     // Guarded by `mutex_`: the time line, and the server's answers.

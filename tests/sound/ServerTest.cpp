@@ -3,10 +3,17 @@
 
 #include "Measure.h"
 #include "Recorder.h"
+#include "platform/SoundOutput.h"
 #include "platform/Speaker.h"
 #include "support/TestNames.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -50,6 +57,89 @@ protected:
 };
 
 Recorder* WithServer::recorder = nullptr;
+
+// ---- what the server sees of the player ----
+
+// The server's playback streams of this program: for each, whether it is corked.
+std::vector<bool> ourStreams()
+{
+    QProcess pactl;
+    pactl.start("pactl", {"list", "sink-inputs"});
+    if (!pactl.waitForFinished(5000))
+        return {};
+    std::vector<bool> corked;
+    const QString pid = QString::number(::getpid());
+    const QStringList inputs =
+        QString::fromUtf8(pactl.readAllStandardOutput())
+            .split(QRegularExpression("^Sink Input #", QRegularExpression::MultilineOption));
+    for (const QString& input : inputs) {
+        if (!input.contains(QRegularExpression("application.process.id = \"" + pid + "\"")))
+            continue;
+        corked.push_back(input.contains(
+            QRegularExpression("^\\s*Corked: yes", QRegularExpression::MultilineOption)));
+    }
+    return corked;
+}
+
+bool mapped(const char* library)
+{
+    QFile maps("/proc/self/maps");
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+
+// While nothing plays the player has no running stream (none, or a corked one), so it takes
+// nothing from the server. It plays while a sound does, through libpulse alone, without SDL.
+TEST_F(WithServer, NoRunningStreamWhileIdle)
+{
+    const std::vector<bool> idle = ourStreams();
+    EXPECT_LE(idle.size(), 1u);
+    for (bool corked : idle)
+        EXPECT_TRUE(corked) << "the stream runs while nothing plays";
+
+    sound.play("ende", false);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(ourStreams(), std::vector<bool>{false}) << "no running stream while a sound plays";
+
+    sound.stop();
+    quiet();
+    for (bool corked : ourStreams())
+        EXPECT_TRUE(corked) << "the stream runs on after stop()";
+
+    EXPECT_TRUE(mapped("libpulse.so"));
+    EXPECT_FALSE(mapped("libSDL2")) << "SDL is loaded although a PulseAudio server answers";
+}
+
+// After a pause in which the stream has gone, a waiting sound is heard whole again, and the
+// call holds for the sound's length and at most one device buffer more (the best of a few
+// tries, so that a busy machine does not decide it).
+TEST_F(WithServer, HeardWholeAfterAnIdlePause)
+{
+    const Original tst = original("tst");
+    double best = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        const Clock::time_point giveUp = Clock::now() + 3s;
+        std::vector<bool> streams = ourStreams();
+        while (!std::all_of(streams.begin(), streams.end(), [](bool c) { return c; }) &&
+               Clock::now() < giveUp) {
+            std::this_thread::sleep_for(50ms);
+            streams = ourStreams();
+        }
+        for (bool corked : streams)
+            EXPECT_TRUE(corked) << "round " << round << ": the stream runs on while idle";
+        std::this_thread::sleep_for(500ms);
+
+        const Clock::time_point from = Clock::now();
+        sound.play("tst", true);
+        const Clock::time_point back = Clock::now();
+        best = std::min(best, seconds(back - from));
+        const Take take = recorder->take(from - kPlacing, back + 300ms);
+        EXPECT_GT(energy(take), 0.8 * tst.energy) << "round " << round;
+        EXPECT_LT(energy(take), 1.25 * tst.energy) << "round " << round;
+    }
+    EXPECT_GE(best, tst.seconds);
+    EXPECT_LE(best, tst.seconds + double(quorvex::sound::kBufferFrames) / quorvex::sound::kRate)
+        << "held " << best << " s for a sound of " << tst.seconds << " s";
+}
 
 // ---- a synchronous sound: blocks while it plays and is over when the call returns ----
 
