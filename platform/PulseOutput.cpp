@@ -3,10 +3,14 @@
 //
 // While a sound plays the stream is fed from the mixer as the server asks, with silence
 // after the sound so that it never runs dry. Once the server says the sound's last frame has
-// been heard, the stream goes; the connection stays, and the next sound makes a new stream.
-// A corked stream would not do: the server's sink keeps running at the stream's short latency
-// until it suspends (module-suspend-on-idle, after 5 s), about 350 wake-ups a second, while
-// a sink without streams sleeps.
+// been heard, the stream is corked and emptied: it takes no more sound, the main loop sleeps,
+// and the server may suspend the sink (module-suspend-on-idle does after 5 s).
+//
+// The stream stays, though, and so does the short latency it asks of the sink. A sink whose
+// latency has grown long (no stream, or one asking for more) may take until the end of its
+// long period to start a new stream's sound: PulseAudio's null sink takes up to 2 s. Dropping
+// the stream, or asking for a long latency while idle, would spare the server's sink its
+// short period until it suspends, but would hold a waiting caller up to 2 s on such a sink.
 
 #include "platform/SoundOutput.h"
 
@@ -29,6 +33,8 @@ namespace {
 
 // Silence ahead of the first sound of a new stream: 5 ms.
 constexpr std::size_t kLeadFrames = kRate / 200;
+// The latency the stream asks for: one device buffer.
+constexpr std::size_t kBufferBytes = kBufferFrames * sizeof(float);
 
 #define QUORVEX_PULSE_FUNCTIONS(X)   \
     X(pa_threaded_mainloop_new)      \
@@ -56,6 +62,7 @@ constexpr std::size_t kLeadFrames = kRate / 200;
     X(pa_stream_writable_size)       \
     X(pa_stream_write)               \
     X(pa_stream_cork)                \
+    X(pa_stream_flush)               \
     X(pa_stream_get_latency)         \
     X(pa_stream_update_timing_info)  \
     X(pa_stream_disconnect)          \
@@ -235,10 +242,35 @@ private:
     {
         const Library& pa = *pa_;
         startWhenReady_ = false;
-        pull(pa.pa_stream_writable_size(stream_), kLeadFrames);
+        pull(std::min(pa.pa_stream_writable_size(stream_), kBufferBytes), fresh_ ? kLeadFrames : 0);
+        fresh_ = false;
         if (pa_operation* op = pa.pa_stream_cork(stream_, 0, nullptr, nullptr))
             pa.pa_operation_unref(op);
         corked_ = false;
+    }
+
+    // Locked: the sound has been heard; the stream is corked and emptied, and asks the sink
+    // for a long latency, so that the sink need not run on for it.
+    void idle()
+    {
+        const Library& pa = *pa_;
+        ending_ = false;
+        corked_ = true;
+        if (pa_operation* op = pa.pa_stream_cork(stream_, 1, nullptr, nullptr))
+            pa.pa_operation_unref(op);
+        if (pa_operation* op = pa.pa_stream_flush(stream_, nullptr, nullptr))
+            pa.pa_operation_unref(op);
+    }
+
+    static pa_buffer_attr attributes(std::uint32_t bytes)
+    {
+        pa_buffer_attr attr{};
+        attr.maxlength = std::uint32_t(-1);
+        attr.tlength = bytes;
+        attr.prebuf = std::uint32_t(-1);
+        attr.minreq = std::uint32_t(-1);
+        attr.fragsize = std::uint32_t(-1);
+        return attr;
     }
 
     // Locked.
@@ -258,12 +290,7 @@ private:
         pa.pa_stream_set_state_callback(stream_, &PulseOutput::streamChanged, this);
         pa.pa_stream_set_write_callback(stream_, &PulseOutput::wanted, this);
         // One device buffer of sound ahead of what is heard, all told.
-        pa_buffer_attr attr{};
-        attr.maxlength = std::uint32_t(-1);
-        attr.tlength = std::uint32_t(kBufferFrames * sizeof(float));
-        attr.prebuf = std::uint32_t(-1);
-        attr.minreq = std::uint32_t(-1);
-        attr.fragsize = std::uint32_t(-1);
+        const pa_buffer_attr attr = attributes(kBufferBytes);
         const auto flags =
             pa_stream_flags_t((corked ? PA_STREAM_START_CORKED : 0) | PA_STREAM_ADJUST_LATENCY);
         if (pa.pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0) {
@@ -272,6 +299,7 @@ private:
             return false;
         }
         corked_ = corked;
+        fresh_ = true;
         ending_ = false;
         startWhenReady_ = false;
         return true;
@@ -384,7 +412,7 @@ private:
         }
         const Clock::time_point end = heardAt(soundEnd_);
         if (Clock::now() >= end) {
-            dropStream();  // with it the silence after the sound
+            idle();
             return;
         }
         const timeval at = wallTime(end + std::chrono::milliseconds(1));
@@ -501,6 +529,7 @@ private:
     // Under the main loop's lock.
     bool corked_ = true;
     bool startWhenReady_ = false;  // a sound waits for the stream being made
+    bool fresh_ = true;            // nothing played yet
     bool ending_ = false;          // the sound has been handed over; cork once it is heard
     std::uint64_t written_ = 0;    // frames handed to the server
     std::uint64_t soundEnd_ = 0;   // the frame after the last one that carried sound
