@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxkbcommon-dev libxcb1-dev
   qt6-svg-dev
-  libsdl2-dev libgtest-dev libgmock-dev
+  libpulse-dev libsdl2-dev libgtest-dev libgmock-dev
   libx11-dev libxrandr-dev libxext-dev
   # the sanitizer build and its fuzz targets (libFuzzer comes with clang's runtime)
   clang libclang-rt-14-dev

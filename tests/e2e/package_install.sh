@@ -52,6 +52,8 @@ echo "$(dpkg-deb -f "$deb" Depends | sed 's/^/Depends: /')"
 check "section games" [ "$(dpkg-deb -f "$deb" Section)" = games ]
 check "the dependencies are computed from the linked libraries" \
   sh -c "dpkg-deb -f '$deb' Depends | grep -q 'libqt6widgets6' && dpkg-deb -f '$deb' Depends | grep -q 'libsdl2'"
+check "the sound libraries it loads at run time are declared" \
+  sh -c "dpkg-deb -f '$deb' Depends | grep -q 'libpulse0' && dpkg-deb -f '$deb' Depends | grep -q 'libsdl2-2.0-0'"
 check "lintian reports no error and no warning" \
   lintian --fail-on error,warning "$deb"
 
