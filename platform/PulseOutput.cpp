@@ -216,7 +216,7 @@ public:
         const std::uint64_t seen = answers();
         pa.pa_threaded_mainloop_lock(loop_);
         const bool alive = alive_;
-        // No stream: it was dropped once all it held had been heard.
+        // No stream (it failed and went): nothing more will be heard of it.
         pa_operation* op = alive && ready()
                                ? pa.pa_stream_update_timing_info(stream_, &PulseOutput::timed, this)
                                : nullptr;
@@ -249,8 +249,7 @@ private:
         corked_ = false;
     }
 
-    // Locked: the sound has been heard; the stream is corked and emptied, and asks the sink
-    // for a long latency, so that the sink need not run on for it.
+    // Locked: the sound has been heard; the stream is corked and emptied.
     void idle()
     {
         const Library& pa = *pa_;
@@ -422,7 +421,8 @@ private:
             check_ = api_->time_new(api_, &at, &PulseOutput::checkDue, this);
     }
 
-    // Locked: the stream goes. A waiting refresh() has its answer: all has been heard.
+    // Locked: the stream goes (it failed, or the player closes). A waiting refresh() has its
+    // answer: nothing more will be heard of it.
     void dropStream()
     {
         const Library& pa = *pa_;
