@@ -31,7 +31,7 @@ namespace quorvex::sound {
 
 namespace {
 
-// Silence ahead of the first sound of a new stream: 5 ms.
+// Silence ahead of a sound the stream starts with: 5 ms.
 constexpr std::size_t kLeadFrames = kRate / 200;
 // The latency the stream asks for: one device buffer.
 constexpr std::size_t kBufferBytes = kBufferFrames * sizeof(float);
@@ -235,15 +235,14 @@ public:
 private:
     // Locked: fills the corked, empty stream and lets it play. Filled first, it plays from its
     // first frame on (one that starts to play empty loses the first milliseconds of what
-    // comes next). A new stream makes the sink shorten its latency and rewind what it had
-    // mixed ahead; what it had passed on meanwhile (to a recording of its monitor, say) is not
-    // taken back, so the sound starts after a few milliseconds of silence.
+    // comes next). A stream that starts makes the sink rewind what it had mixed ahead; what
+    // the sink had passed on meanwhile (to a recording of its monitor, say) is not taken back,
+    // so the sound starts after a few milliseconds of silence.
     void start()
     {
         const Library& pa = *pa_;
         startWhenReady_ = false;
-        pull(std::min(pa.pa_stream_writable_size(stream_), kBufferBytes), fresh_ ? kLeadFrames : 0);
-        fresh_ = false;
+        pull(std::min(pa.pa_stream_writable_size(stream_), kBufferBytes), kLeadFrames);
         if (pa_operation* op = pa.pa_stream_cork(stream_, 0, nullptr, nullptr))
             pa.pa_operation_unref(op);
         corked_ = false;
@@ -298,7 +297,6 @@ private:
             return false;
         }
         corked_ = corked;
-        fresh_ = true;
         ending_ = false;
         startWhenReady_ = false;
         return true;
@@ -529,7 +527,6 @@ private:
     // Under the main loop's lock.
     bool corked_ = true;
     bool startWhenReady_ = false;  // a sound waits for the stream being made
-    bool fresh_ = true;            // nothing played yet
     bool ending_ = false;          // the sound has been handed over; cork once it is heard
     std::uint64_t written_ = 0;    // frames handed to the server
     std::uint64_t soundEnd_ = 0;   // the frame after the last one that carried sound
