@@ -1,8 +1,11 @@
 #include "platform/Resources.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFontDatabase>
+#include <QImageReader>
 #include <QPixmap>
+#include <QResource>
 
 namespace quorvex::res {
 
@@ -21,12 +24,27 @@ QByteArray readAll(const QString& file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Reads a picture with the decoder of its own format alone. Left to guess, the reader would
+// first ask every installed image plugin whether it reads the format, loading each of them.
+QImage decode(QIODevice* device, const char* format)
+{
+    QImageReader reader(device, format);
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+QImage decodeFile(const QString& file, const char* format)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? decode(&f, format) : QImage();
+}
+
 // The 1x file, or above ratio 1 the 2x one with its device pixel ratio.
 QImage picture(const QString& folder, QStringView name, qreal ratio)
 {
     if (ratio <= 1)
-        return QImage(path(folder, name, u".bmp"));
-    QImage detailed(path(folder, name, u"@2x.bmp"));
+        return decodeFile(path(folder, name, u".bmp"), "bmp");
+    QImage detailed = decodeFile(path(folder, name, u"@2x.bmp"), "bmp");
     detailed.setDevicePixelRatio(2);
     return detailed;
 }
@@ -41,6 +59,16 @@ QImage bitmap(QStringView name, qreal ratio)
 QImage formPicture(QStringView form, QStringView component, qreal ratio)
 {
     return picture(QStringLiteral("pictures/") + form.toString().toLower(), component, ratio);
+}
+
+QSize formPictureSize(QStringView form, QStringView component)
+{
+    QFile f(path(QStringLiteral("pictures/") + form.toString().toLower(), component, u".bmp"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QSize();
+    QImageReader reader(&f, "bmp");
+    reader.setAutoDetectImageFormat(false);
+    return reader.size();
 }
 
 QByteArray wave(QStringView name)
@@ -60,9 +88,15 @@ QCursor cursor(QStringView name, qreal ratio)
     };
     const int hotX = u16(10);
     const int hotY = u16(12);
-    QImage image = QImage::fromData(data, "CUR");
+    const auto read = [&data](const char* format) {
+        QBuffer buffer;
+        buffer.setData(data);
+        buffer.open(QIODevice::ReadOnly);
+        return decode(&buffer, format);
+    };
+    QImage image = read("cur");
     if (image.isNull())
-        image = QImage::fromData(data, "ICO");
+        image = read("ico");
     if (image.isNull())
         return QCursor();
     if (!detailed)
@@ -81,7 +115,21 @@ QIcon mainIcon()
 {
     // Decoding every size of the icon file takes milliseconds; the windows share one copy.
     // Kept for the whole run, as the last window may give up its copy after the application.
-    static const QIcon* const icon = new QIcon(path(u"icons", u"mainicon", u".ico"));
+    // Each size is read with the icon decoder alone (see decode).
+    static const QIcon* const icon = [] {
+        auto* sizes = new QIcon;
+        QFile file(path(u"icons", u"mainicon", u".ico"));
+        if (!file.open(QIODevice::ReadOnly))
+            return sizes;
+        QImageReader reader(&file, "ico");
+        reader.setAutoDetectImageFormat(false);
+        for (QImage image; reader.read(&image);) {
+            sizes->addPixmap(QPixmap::fromImage(image));
+            if (!reader.jumpToNextImage())
+                break;
+        }
+        return sizes;
+    }();
     return *icon;
 }
 
@@ -98,8 +146,17 @@ void registerFonts()
         return;
     done = true;
     for (const char* file : {"liberationsans-regular", "liberationsans-bold",
-                             "liberationsansnarrow-regular", "liberationsansnarrow-bold"})
-        QFontDatabase::addApplicationFont(path(u"fonts", QString::fromLatin1(file), u".ttf"));
+                             "liberationsansnarrow-regular", "liberationsansnarrow-bold"}) {
+        const QString name = path(u"fonts", QString::fromLatin1(file), u".ttf");
+        // The fonts are stored uncompressed: the font database and the renderer then read
+        // them where they lie in the executable, instead of each keeping a copy of its own.
+        const QResource stored(name);
+        if (stored.isValid() && stored.compressionAlgorithm() == QResource::NoCompression)
+            QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+                reinterpret_cast<const char*>(stored.data()), qsizetype(stored.size())));
+        else
+            QFontDatabase::addApplicationFont(name);
+    }
 }
 
 QRgb autoKey(const QImage& image)

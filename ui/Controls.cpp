@@ -7,6 +7,7 @@
 #include <QStyleOptionFrame>
 
 #include <cmath>
+#include <utility>
 
 #include "controls/Density.h"
 #include "platform/Resources.h"
@@ -21,43 +22,110 @@ TImage::TImage(QWidget* parent, const QString& name) : QWidget(parent)
     setMouseTracking(false);
 }
 
-void TImage::setPicture(const QImage& picture, const QImage& detail)
+void TImage::setPictureLater(QSize size, std::function<std::pair<QImage, QImage>()> read)
 {
+    fill_.reset();
+    picture_ = detail_ = shown_ = shownDetail_ = QImage();
+    later_ = std::move(read);
+    resize(size);
+    update();
+}
+
+void TImage::loadPicture()
+{
+    if (!later_)
+        return;
+    // The control has the picture's size already and shows it as it is read: nothing to
+    // lay out or repaint.
+    const auto [picture, detail] = std::exchange(later_, nullptr)();
+    take(picture, detail);
+}
+
+void TImage::take(const QImage& picture, const QImage& detail)
+{
+    later_ = nullptr;
+    fill_.reset();
     picture_ = picture.convertToFormat(QImage::Format_RGB32);
     detail_ = detail.isNull() || detail.devicePixelRatio() <= 1
                   ? QImage()
                   : detail.convertToFormat(QImage::Format_RGB32);
-    resize(picture_.size());
     rebuildShown();
+}
+
+void TImage::setPicture(const QImage& picture, const QImage& detail)
+{
+    take(picture, detail);
+    resize(picture_.size());
     update();
 }
 
 void TImage::setCanvas(QSize size, const QColor& colour, qreal ratio)
 {
-    QImage surface(size, QImage::Format_RGB32);
-    surface.fill(colour);
-    QImage twin;
-    if (ratio > 1) {
-        twin = QImage((QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
-        twin.setDevicePixelRatio(ratio);
-        twin.fill(colour);
-    }
-    setPicture(surface, twin);
+    picture_ = detail_ = shown_ = shownDetail_ = QImage();
+    ground_ = colour;
+    fill_ = Fill{size, colour, ratio, QImage(), QImage()};
+    resize(size);
+    rebuildShown();
+    update();
 }
 
-void TImage::paint(const std::function<void(QPainter&, bool detailed)>& draw)
+void TImage::fillTiled(const QImage& tile, const QImage& detailTile)
+{
+    if (!fill_)
+        fill_ = Fill{picture_.size(), ground_, detail_.isNull() ? 1 : detail_.devicePixelRatio(),
+                     QImage(), QImage()};
+    fill_->tile = tile;
+    fill_->detailTile = detailTile;
+    picture_ = detail_ = QImage();
+    changed();
+}
+
+namespace {
+
+// Draws on a canvas and on its detailed twin alike, each with its own painter settings.
+void paintBoth(QImage& picture, QImage& detail,
+               const std::function<void(QPainter&, bool detailed)>& draw)
 {
     {
-        QPainter p(&picture_);
+        QPainter p(&picture);
         p.setRenderHint(QPainter::Antialiasing, false);
         draw(p, false);
     }
-    if (!detail_.isNull()) {
-        QPainter p(&detail_);
+    if (!detail.isNull()) {
+        QPainter p(&detail);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         draw(p, true);
     }
+}
+
+}  // namespace
+
+void TImage::makeCanvas() const
+{
+    if (!fill_)
+        return;
+    const Fill fill = *std::exchange(fill_, std::nullopt);
+    picture_ = QImage(fill.size, QImage::Format_RGB32);
+    picture_.fill(fill.colour);
+    if (fill.ratio > 1) {
+        detail_ = QImage((QSizeF(fill.size) * fill.ratio).toSize(), QImage::Format_RGB32);
+        detail_.setDevicePixelRatio(fill.ratio);
+        detail_.fill(fill.colour);
+    }
+    if (fill.tile.isNull())
+        return;
+    paintBoth(picture_, detail_, [&](QPainter& p, bool detailed) {
+        // The detailed tile carries its device pixel ratio, so it tiles at the same size.
+        p.fillRect(QRect(QPoint(0, 0), fill.size),
+                   QBrush(detailed && !fill.detailTile.isNull() ? fill.detailTile : fill.tile));
+    });
+}
+
+void TImage::paint(const std::function<void(QPainter&, bool detailed)>& draw)
+{
+    makeCanvas();
+    paintBoth(picture_, detail_, draw);
 }
 
 void TImage::changed(const QRect& area)
@@ -84,11 +152,15 @@ void TImage::setTransparentColor(QRgb key)
 
 QRgb TImage::keyColor() const
 {
-    return key_ ? *key_ : quorvex::res::autoKey(picture_);
+    return key_ ? *key_ : quorvex::res::autoKey(picture());
 }
 
 void TImage::rebuildShown()
 {
+    if (later_)
+        return;  // made when the picture is read
+    if (transparent_)
+        makeCanvas();
     shown_ = transparent_ ? quorvex::res::keyed(picture_, keyColor()) : QImage();
     if (!transparent_ || detail_.isNull()) {
         shownDetail_ = QImage();
@@ -102,8 +174,19 @@ void TImage::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     fitPainter(p, this);
+    loadPicture();
     p.setClipRegion(event->region());
     const qreal ratio = devicePixelRatioF();
+    if (fill_ && (ratio != 1 || transparent_))
+        makeCanvas();
+    if (fill_) {
+        // The same pixels the canvas would hold: its fill, from its top-left corner.
+        if (fill_->tile.isNull())
+            p.fillRect(rect(), fill_->colour);
+        else
+            p.fillRect(rect(), QBrush(fill_->tile));
+        return;
+    }
     if (ratio == 1 || detail_.isNull()) {
         // At a fraction of a pixel per pixel it is resampled; at a whole number of device
         // pixels each pixel takes a block of them.

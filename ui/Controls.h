@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "controls/XButton.h"
 
@@ -36,13 +37,35 @@ public:
     // picture at a higher density (device pixel ratio above 1), shown instead of it on a
     // screen that has more than one pixel per pixel; without one the picture itself is shown.
     void setPicture(const QImage& picture, const QImage& detail = QImage());
-    const QImage& picture() const { return picture_; }
-    const QImage& detail() const { return detail_; }
+    // The same, for a picture of `size` that `read` gives (picture and detail): it is read
+    // when first shown, drawn on or asked for, or on loadPicture(), whichever comes first.
+    void setPictureLater(QSize size, std::function<std::pair<QImage, QImage>()> read);
+    void loadPicture();
+    const QImage& picture() const
+    {
+        ready();
+        return picture_;
+    }
+    const QImage& detail() const
+    {
+        ready();
+        return detail_;
+    }
     // The pixels, for drawing into; call changed() afterwards with the touched area.
-    QImage& canvas() { return picture_; }
+    QImage& canvas()
+    {
+        ready();
+        return picture_;
+    }
     // Makes the picture a canvas of `size` filled with `colour`, with a detailed twin at
     // `ratio` device pixels per pixel when that is above 1.
     void setCanvas(QSize size, const QColor& colour, qreal ratio);
+    // Fills the whole canvas with `tile` repeated from its top-left corner; its detailed twin
+    // with `detailTile` (or, without one, `tile` again).
+    // A canvas that holds nothing but its fill keeps no pixels of its own: they are made the
+    // first time anything draws on them, reads them, or shows them other than at one device
+    // pixel per pixel. Until then the control paints the fill itself, the same pixels.
+    void fillTiled(const QImage& tile, const QImage& detailTile);
     // Draws on the picture and on its detailed twin alike, in the picture's pixels: `draw`
     // gets a painter for each and whether it is the twin's.
     void paint(const std::function<void(QPainter&, bool detailed)>& draw);
@@ -69,11 +92,33 @@ protected:
 
 private:
     void rebuildShown();
+    void take(const QImage& picture, const QImage& detail);
+    // Makes the pixels of a canvas that so far holds its fill alone.
+    void makeCanvas() const;
+    // Reads a picture set for later, or makes a canvas not made yet.
+    void ready() const
+    {
+        if (later_)
+            const_cast<TImage*>(this)->loadPicture();
+        makeCanvas();
+    }
 
-    QImage picture_;
+    // A canvas not made yet: its size, ground colour, twin's ratio and tiled fill.
+    struct Fill {
+        QSize size;
+        QColor colour;
+        qreal ratio = 1;
+        QImage tile;
+        QImage detailTile;
+    };
+
+    mutable QImage picture_;
     QImage shown_;  // picture_ with the key colour left out, when transparent
-    QImage detail_;
+    mutable QImage detail_;
     QImage shownDetail_;
+    mutable std::optional<Fill> fill_;
+    std::function<std::pair<QImage, QImage>()> later_;  // reads a picture not read yet
+    QColor ground_ = Qt::white;                         // the canvas's colour below its fill
     bool transparent_ = false;
     std::optional<QRgb> key_;
 };

@@ -6,8 +6,10 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 #include "controls/XButton.h"
 #include "platform/Log.h"
@@ -74,11 +76,21 @@ void TForm1::buildDesign()
     setWindowIcon(res::mainIcon());
     screen::useCursor(this, screen::crPointer);
 
-    auto picture = [this](const char* name, QWidget* parent, bool transparent) {
+    // The pictures of the board screen, hidden at start, are read once the slide-in has
+    // ended (or when first needed before that), not before the first frame.
+    auto picture = [this](const char* name, QWidget* parent, bool transparent, bool later = false) {
         auto* img = new TImage(parent ? parent : this, QString::fromLatin1(name));
         const QString component = QString::fromLatin1(name);
-        img->setPicture(res::formPicture(u"Form1", component),
-                        res::formPicture(u"Form1", component, screen::ratio()));
+        const auto read = [component] {
+            return std::pair(res::formPicture(u"Form1", component),
+                             res::formPicture(u"Form1", component, screen::ratio()));
+        };
+        if (later) {
+            img->setPictureLater(res::formPictureSize(u"Form1", component), read);
+        } else {
+            const auto [picture, detail] = read();
+            img->setPicture(picture, detail);
+        }
         img->setTransparent(transparent);
         screen::useCursor(img, screen::crPointer);
         return img;
@@ -137,33 +149,33 @@ void TForm1::buildDesign()
         designedButton(this, "XButton2", QStringLiteral("&Einstellungen"), QRect(0, 0, 113, 29),
                        xbtnPurple, kButtonGround, arialNarrow(19), kPurple);
 
-    deckel = picture("deckel", nullptr, true);
+    deckel = picture("deckel", nullptr, true, true);
     const char* pegNames[] = {"rot", "aqua", "blau", "gelb", "gruen", "lila", "grau", "braun"};
     TImage** pegSlots[] = {&rot, &aqua, &blau, &gelb, &gruen, &lila, &grau, &braun};
     for (int i = 0; i < kColourCount; ++i) {
-        *pegSlots[i] = picture(pegNames[i], nullptr, true);
+        *pegSlots[i] = picture(pegNames[i], nullptr, true, true);
         (*pegSlots[i])->Tag = i;
         screen::useCursor((*pegSlots[i]), screen::crHand);
     }
     Label5 = label("Label5", QStringLiteral("Spielsteine anklicken"), arial(17), kOlive);
-    pfeil = picture("pfeil", nullptr, true);
-    pfeil2 = picture("pfeil2", nullptr, true);
+    pfeil = picture("pfeil", nullptr, true, true);
+    pfeil2 = picture("pfeil2", nullptr, true, true);
     Label7 = label("Label7", QStringLiteral("doppelte Farbe ist erlaubt"), arial(19), kTan);
-    smil = picture("smil", nullptr, true);
-    no = picture("no", nullptr, true);
-    frage = picture("frage", nullptr, true);
-    herz = picture("herz", nullptr, true);
+    smil = picture("smil", nullptr, true, true);
+    no = picture("no", nullptr, true, true);
+    frage = picture("frage", nullptr, true, true);
+    herz = picture("herz", nullptr, true, true);
     herz->move(376, 430);
     gewonnen = label("gewonnen", QStringLiteral("Gewonnen"), arial(27, true), kDarkRed);
-    kopf = picture("kopf", nullptr, true);
+    kopf = picture("kopf", nullptr, true, true);
     kopf->move(401, 430);
     verloren = label("verloren", QStringLiteral("Verloren"), arial(27, true), kDarkRed);
-    schluss = picture("schluss", nullptr, true);
-    schlussf = picture("schlussf", nullptr, true);
-    leucht1 = picture("leucht1", nullptr, true);
-    leucht2 = picture("leucht2", nullptr, true);
-    leucht3 = picture("leucht3", nullptr, true);
-    leucht4 = picture("leucht4", nullptr, true);
+    schluss = picture("schluss", nullptr, true, true);
+    schlussf = picture("schlussf", nullptr, true, true);
+    leucht1 = picture("leucht1", nullptr, true, true);
+    leucht2 = picture("leucht2", nullptr, true, true);
+    leucht3 = picture("leucht3", nullptr, true, true);
+    leucht4 = picture("leucht4", nullptr, true, true);
     Label1 = label("Label1", QString(), arial(13), kRose);
     Label1->setWrapped(85);
 
@@ -306,6 +318,11 @@ void TForm1::Timer1Timer()
     if (llp >= fpo) {
         llp = fpo;
         flow.stop();
+        // Now nothing moves: the pictures kept for later are read.
+        QTimer::singleShot(0, this, [this] {
+            for (TImage* img : findChildren<TImage*>())
+                img->loadPicture();
+        });
     }
     move(llp, y());
 }
@@ -359,10 +376,5 @@ void TForm1::makehig(TImage* Img, const QString& s)
 {
     bm.transparent = false;
     bm.load(s);
-    Img->paint([&](QPainter& p, bool detailed) {
-        // The detailed tile carries its device pixel ratio, so it tiles at the same size.
-        p.fillRect(QRect(0, 0, Img->width(), Img->height()),
-                   QBrush(detailed && !bm.detail.isNull() ? bm.detail : bm.image));
-    });
-    Img->changed();
+    Img->fillTiled(bm.image, bm.detail);
 }
