@@ -151,7 +151,7 @@ void TForm1::WMDisplayChange()
     beiende = true;
     if (Form3)
         Form3->close();
-    if (Form2)
-        Form2->showModal();
+    if (TForm2* notice = noticeWindow())
+        notice->showModal();
     close();
 }

@@ -34,10 +34,17 @@ void createForms(quorvex::SoundPlayer* player)
 {
     windows.form1 = std::make_unique<TForm1>(player);
     Form1 = windows.form1.get();
-    windows.form2 = std::make_unique<TForm2>(Form1);
-    Form2 = windows.form2.get();
     windows.form3 = std::make_unique<TForm3>(Form1);
     Form3 = windows.form3.get();
+}
+
+TForm2* noticeWindow()
+{
+    if (!windows.form2 && Form1) {
+        windows.form2 = std::make_unique<TForm2>(Form1);
+        Form2 = windows.form2.get();
+    }
+    return Form2;
 }
 
 void destroyForms()

@@ -232,7 +232,7 @@ TEST_F(AccessibleTest, BoardReadsRowsDotsAndTheResult)
 // that closes it.
 TEST_F(AccessibleTest, NoticeIsAnAlertClosedThroughItsPicture)
 {
-    Form2->show();
+    noticeWindow()->show();
     QAccessibleInterface* notice = ia(Form2);
     EXPECT_EQ(notice->role(), QAccessible::AlertMessage);
     EXPECT_EQ(notice->text(QAccessible::Name),
