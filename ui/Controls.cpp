@@ -63,7 +63,11 @@ void TImage::setCanvas(QSize size, const QColor& colour, qreal ratio)
 {
     picture_ = detail_ = shown_ = shownDetail_ = QImage();
     ground_ = colour;
+    canvasRatio_ = ratio;
     fill_ = Fill{size, colour, ratio, QImage(), QImage()};
+    // At any other density the canvas is made at once and each fill painted over it.
+    if (ratio != 1)
+        makeCanvas();
     resize(size);
     rebuildShown();
     update();
@@ -71,9 +75,16 @@ void TImage::setCanvas(QSize size, const QColor& colour, qreal ratio)
 
 void TImage::fillTiled(const QImage& tile, const QImage& detailTile)
 {
+    if (canvasRatio_ != 1) {
+        paint([&](QPainter& p, bool detailed) {
+            // The detailed tile carries its device pixel ratio, so it tiles at the same size.
+            p.fillRect(rect(), QBrush(detailed && !detailTile.isNull() ? detailTile : tile));
+        });
+        changed();
+        return;
+    }
     if (!fill_)
-        fill_ = Fill{picture_.size(), ground_, detail_.isNull() ? 1 : detail_.devicePixelRatio(),
-                     QImage(), QImage()};
+        fill_ = Fill{picture_.size(), ground_, 1, QImage(), QImage()};
     fill_->tile = tile;
     fill_->detailTile = detailTile;
     picture_ = detail_ = QImage();

@@ -62,9 +62,9 @@ public:
     void setCanvas(QSize size, const QColor& colour, qreal ratio);
     // Fills the whole canvas with `tile` repeated from its top-left corner; its detailed twin
     // with `detailTile` (or, without one, `tile` again).
-    // A canvas that holds nothing but its fill keeps no pixels of its own: they are made the
-    // first time anything draws on them, reads them, or shows them other than at one device
-    // pixel per pixel. Until then the control paints the fill itself, the same pixels.
+    // At one device pixel per pixel, a canvas that holds nothing but its fill keeps no pixels
+    // of its own: they are made the first time anything draws on them or reads them. Until
+    // then the control paints the fill itself, the same pixels.
     void fillTiled(const QImage& tile, const QImage& detailTile);
     // Draws on the picture and on its detailed twin alike, in the picture's pixels: `draw`
     // gets a painter for each and whether it is the twin's.
@@ -119,6 +119,7 @@ private:
     mutable std::optional<Fill> fill_;
     std::function<std::pair<QImage, QImage>()> later_;  // reads a picture not read yet
     QColor ground_ = Qt::white;                         // the canvas's colour below its fill
+    qreal canvasRatio_ = 1;                             // the density setCanvas was given
     bool transparent_ = false;
     std::optional<QRgb> key_;
 };
