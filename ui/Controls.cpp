@@ -7,6 +7,7 @@
 #include <QStyleOptionFrame>
 
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 #include "controls/Density.h"
@@ -24,6 +25,7 @@ TImage::TImage(QWidget* parent, const QString& name) : QWidget(parent)
 
 void TImage::setPictureLater(QSize size, std::function<std::pair<QImage, QImage>()> read)
 {
+    dropCanvasAside();
     fill_.reset();
     picture_ = detail_ = shown_ = shownDetail_ = QImage();
     later_ = std::move(read);
@@ -43,6 +45,7 @@ void TImage::loadPicture()
 
 void TImage::take(const QImage& picture, const QImage& detail)
 {
+    dropCanvasAside();
     later_ = nullptr;
     fill_.reset();
     picture_ = picture.convertToFormat(QImage::Format_RGB32);
@@ -61,6 +64,7 @@ void TImage::setPicture(const QImage& picture, const QImage& detail)
 
 void TImage::setCanvas(QSize size, const QColor& colour, qreal ratio)
 {
+    dropCanvasAside();
     picture_ = detail_ = shown_ = shownDetail_ = QImage();
     ground_ = colour;
     canvasRatio_ = ratio;
@@ -83,6 +87,7 @@ void TImage::fillTiled(const QImage& tile, const QImage& detailTile)
         changed();
         return;
     }
+    makeCanvas();  // one being made aside is replaced, once it is there
     if (!fill_)
         fill_ = Fill{picture_.size(), ground_, 1, QImage(), QImage()};
     fill_->tile = tile;
@@ -112,25 +117,48 @@ void paintBoth(QImage& picture, QImage& detail,
 
 }  // namespace
 
+std::pair<QImage, QImage> TImage::made(const Fill& fill)
+{
+    QImage picture(fill.size, QImage::Format_RGB32);
+    picture.fill(fill.colour);
+    QImage detail;
+    if (fill.ratio > 1) {
+        detail = QImage((QSizeF(fill.size) * fill.ratio).toSize(), QImage::Format_RGB32);
+        detail.setDevicePixelRatio(fill.ratio);
+        detail.fill(fill.colour);
+    }
+    if (!fill.tile.isNull()) {
+        paintBoth(picture, detail, [&](QPainter& p, bool detailed) {
+            // The detailed tile carries its device pixel ratio, so it tiles at the same size.
+            p.fillRect(QRect(QPoint(0, 0), fill.size),
+                       QBrush(detailed && !fill.detailTile.isNull() ? fill.detailTile : fill.tile));
+        });
+    }
+    return {picture, detail};
+}
+
 void TImage::makeCanvas() const
 {
+    if (aside_.valid()) {
+        std::tie(picture_, detail_) = aside_.get();
+        return;
+    }
     if (!fill_)
         return;
-    const Fill fill = *std::exchange(fill_, std::nullopt);
-    picture_ = QImage(fill.size, QImage::Format_RGB32);
-    picture_.fill(fill.colour);
-    if (fill.ratio > 1) {
-        detail_ = QImage((QSizeF(fill.size) * fill.ratio).toSize(), QImage::Format_RGB32);
-        detail_.setDevicePixelRatio(fill.ratio);
-        detail_.fill(fill.colour);
-    }
-    if (fill.tile.isNull())
+    std::tie(picture_, detail_) = made(*std::exchange(fill_, std::nullopt));
+}
+
+void TImage::makeCanvasAside()
+{
+    if (!fill_ || aside_.valid())
         return;
-    paintBoth(picture_, detail_, [&](QPainter& p, bool detailed) {
-        // The detailed tile carries its device pixel ratio, so it tiles at the same size.
-        p.fillRect(QRect(QPoint(0, 0), fill.size),
-                   QBrush(detailed && !fill.detailTile.isNull() ? fill.detailTile : fill.tile));
-    });
+    aside_ = std::async(std::launch::async, &TImage::made, *std::exchange(fill_, std::nullopt));
+}
+
+void TImage::dropCanvasAside()
+{
+    if (aside_.valid())
+        aside_.get();
 }
 
 void TImage::paint(const std::function<void(QPainter&, bool detailed)>& draw)
@@ -186,6 +214,8 @@ void TImage::paintEvent(QPaintEvent* event)
     QPainter p(this);
     fitPainter(p, this);
     loadPicture();
+    if (aside_.valid())
+        makeCanvas();
     p.setClipRegion(event->region());
     const qreal ratio = devicePixelRatioF();
     if (fill_ && (ratio != 1 || transparent_))

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <future>
 #include <optional>
 #include <utility>
 
@@ -66,6 +67,9 @@ public:
     // of its own: they are made the first time anything draws on them or reads them. Until
     // then the control paints the fill itself, the same pixels.
     void fillTiled(const QImage& tile, const QImage& detailTile);
+    // Starts making the pixels of a canvas that holds its fill alone on a thread of their own,
+    // for a caller about to wait for something else; they are taken when first needed.
+    void makeCanvasAside();
     // Draws on the picture and on its detailed twin alike, in the picture's pixels: `draw`
     // gets a painter for each and whether it is the twin's.
     void paint(const std::function<void(QPainter&, bool detailed)>& draw);
@@ -95,6 +99,7 @@ private:
     void take(const QImage& picture, const QImage& detail);
     // Makes the pixels of a canvas that so far holds its fill alone.
     void makeCanvas() const;
+    void dropCanvasAside();
     // Reads a picture set for later, or makes a canvas not made yet.
     void ready() const
     {
@@ -111,15 +116,17 @@ private:
         QImage tile;
         QImage detailTile;
     };
+    static std::pair<QImage, QImage> made(const Fill& fill);
 
     mutable QImage picture_;
     QImage shown_;  // picture_ with the key colour left out, when transparent
     mutable QImage detail_;
     QImage shownDetail_;
     mutable std::optional<Fill> fill_;
-    std::function<std::pair<QImage, QImage>()> later_;  // reads a picture not read yet
-    QColor ground_ = Qt::white;                         // the canvas's colour below its fill
-    qreal canvasRatio_ = 1;                             // the density setCanvas was given
+    mutable std::future<std::pair<QImage, QImage>> aside_;  // pixels being made aside
+    std::function<std::pair<QImage, QImage>()> later_;      // reads a picture not read yet
+    QColor ground_ = Qt::white;                             // the canvas's colour below its fill
+    qreal canvasRatio_ = 1;                                 // the density setCanvas was given
     bool transparent_ = false;
     std::optional<QRgb> key_;
 };

@@ -167,6 +167,9 @@ void TForm1::XButton2Click()
 void TForm1::XButton3Click()
 {
     Form3->settingsLeft();
+    // The board is drawn on the canvas once the click has been heard; the canvas's pixels
+    // are made meanwhile.
+    hig->makeCanvasAside();
     sound(QStringLiteral("tst"), kWaits);
     XButton1->setText(QStringLiteral("&Start"));
     teil2();
