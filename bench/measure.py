@@ -34,6 +34,9 @@ PEGS = [(400 + 11, 309 + 11), (433 + 11, 309 + 11), (466 + 11, 309 + 11), (400 +
 SLIDE_TICK = 10
 LID_TICK, LID_TICKS = 12, 34
 PEG_STEP = 25
+# A peg's step repaints at most this many pixels each way: the peg (22 pixels at scale 1) at its
+# old and its new place, up to 44 pixels apart.
+STEP_BOX = 90
 
 SYNC_SOUNDS = ("tst", "blub")
 
@@ -403,28 +406,26 @@ def lid_drop(probe, after):
 
 
 def peg_slide(probe, release, until):
-    """The frames of one slide: 25 ms apart until a longer pause. Returns the schedule ratio,
-    the time from the landing to the last frame drawn before `until` (after a row's last peg
-    the palette comes back only once the row's sync sound has been heard) and the damaged
-    area of a step."""
+    """The frames of one slide until `until`. A step repaints the peg's old and new places
+    only, 25 ms apart; the first frame that covers more is the repaint after the peg has
+    landed (the peg on the board, back in the palette, the arrows), which after a row's last
+    peg comes only once the row's sync sound has been heard. Returns the schedule ratio of the
+    steps, the time from the landing (the last step) to that repaint's first frame, the time
+    from its first to its last frame and the damaged area of a step."""
     f = probe.frames(start=release, end=until)
-    run = f[:1]
-    for prev, cur in zip(f, f[1:]):
-        if cur[0] - prev[0] > 2.5 * PEG_STEP:
+    steps = []
+    for fr in f:
+        if fr[3] - fr[1] > STEP_BOX or fr[4] - fr[2] > STEP_BOX:
             break
-        run.append(cur)
-    # Frames less than 12 ms apart are one beat (the landing and what follows it at once).
-    beats = []
-    for fr in run:
-        if beats and fr[0] - beats[-1][-1][0] < 12:
-            beats[-1].append(fr)
-        else:
-            beats.append([fr])
-    steps = [b[0] for b in beats[:-1]]  # the last beat is the landing
+        if steps and fr[0] - steps[-1][0] > 2.5 * PEG_STEP:
+            break
+        steps.append(fr)
+    rest = f[len(steps):]
     ratio = schedule_ratio([(fr[0], i) for i, fr in enumerate(steps)], PEG_STEP)
-    tail = f[-1][0] - beats[-1][0][0] if beats else None
+    landed = rest[0][0] - steps[-1][0] if steps and rest else None
+    repaint = rest[-1][0] - rest[0][0] if rest else None
     area = statistics.median(fr[5] for fr in steps) if steps else None
-    return ratio, tail, area
+    return ratio, landed, repaint, area
 
 
 def run_program(args, server, ton=True):
@@ -475,21 +476,25 @@ def run_program(args, server, ton=True):
         cpu0, t0 = cpu_ms(p.pid), p.key("n")
         time.sleep(0.9)  # the pause before the lid drop and the drop
         settle(p, t0, quiet_ms=150)
-        slides, gaps, areas = [], [], []
+        slides, landed, repaints, areas = [], [], [], []
         for row in range(rows):
             for i, peg in enumerate(PEGS):
                 t = p.click(*peg)
                 settle(p, t, quiet_ms=120 if i < 3 else 200)
-                ratio, gap, area = peg_slide(p, t, p.now())
+                ratio, after, repaint, area = peg_slide(p, t, p.now())
                 slides.append(ratio)
                 areas.append(area)
-                if i == 3 and gap is not None:
-                    gaps.append(gap)
+                if i == 3:
+                    landed.append(after)
+                    repaints.append(repaint)
         time.sleep(1.0)
         r["game_cpu"] = 100.0 * (cpu_ms(p.pid) - cpu0) / (p.now() - t0)
         r["peg"] = median([s for s in slides if s])
         r["peg_area"] = median([a for a in areas if a])
-        r["row_landing"] = median(gaps)
+        # After a row's last peg: from its landing to the first frame after blub, and that
+        # repaint from its first to its last frame.
+        r["hold_blub_row"] = median(landed)
+        r["blub_repaint"] = median(repaints)
         r["rss_after_game"] = status(p.pid, "VmHWM") / 1024
 
         t = p.key("Escape")
@@ -632,7 +637,7 @@ def reaches(args, res, lengths):
         goal(f"empty or relative run path entries ({os.path.basename(program)})", len(bad), "0",
              not bad, "{:.0f}")
     for key, name in (("hold_tst_weiter", "tst"), ("hold_tst_start", "tst"),
-                      ("hold_tst_answer", "tst"), ("row_landing", "blub")):
+                      ("hold_tst_answer", "tst"), ("hold_blub_row", "blub")):
         hs, hn = median([r[key] for r in prog]), median([r[key] for r in res["none"]["prog"]])
         hold = hs - hn if hs is not None and hn is not None else None
         limit = lengths[name] + DEVICE_BUFFER_MS
@@ -762,14 +767,16 @@ def main():
         line("input to next frame: Weiter, tst (ms)", [], [r["hold_tst_weiter"] for r in prog])
         line("input to next frame: S, tst (ms)", [], [r["hold_tst_start"] for r in prog])
         line("input to next frame: J, tst (ms)", [], [r["hold_tst_answer"] for r in prog])
-        line("row's landing to its last frame, blub (ms)", [], [r["row_landing"] for r in prog])
+        line("row's landing to next frame, blub (ms)", [], [r["hold_blub_row"] for r in prog])
+        line("  that repaint, first to last frame (ms)", [], [r["blub_repaint"] for r in prog])
         line("peak RSS after the game (MiB)", [], [r["rss_after_game"] for r in prog])
 
     print()
-    print("== sync sounds: hold = (input to next frame with a server) - (the same without)")
+    print("== sync sounds: hold = (input or landing to next frame with a server) - (the same "
+          "without)")
     s, n = res["server"]["prog"], res["none"]["prog"]
     for key, name in (("hold_tst_weiter", "tst"), ("hold_tst_start", "tst"),
-                      ("hold_tst_answer", "tst"), ("row_landing", "blub")):
+                      ("hold_tst_answer", "tst"), ("hold_blub_row", "blub")):
         hs, hn = median([r[key] for r in s]), median([r[key] for r in n])
         hold = hs - hn if hs is not None and hn is not None else None
         print(row.format(f"hold of {name} ({key}) against its length (ms)",
