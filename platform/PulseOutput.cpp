@@ -278,8 +278,8 @@ private:
     bool connectStream(bool corked, QString& why)
     {
         const Library& pa = *pa_;
-        const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kRate, 1};
-        stream_ = pa.pa_stream_new(context_, "Quorvex", &spec, nullptr);
+        const pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32NE, kRate, 1};
+        stream_ = pa.pa_stream_new(context_, "Quorvex", &sampleFormat, nullptr);
         if (!stream_) {
             why = QStringLiteral("no PulseAudio stream: %1")
                       .arg(QString::fromUtf8(pa.pa_strerror(pa.pa_context_errno(context_))));

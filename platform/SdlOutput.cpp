@@ -84,7 +84,7 @@ public:
         want.samples = kBufferFrames;
         want.callback = &SdlOutput::fill;
         want.userdata = this;
-        id_ = sdl.SDL_OpenAudioDevice(nullptr, 0, &want, &spec_,
+        id_ = sdl.SDL_OpenAudioDevice(nullptr, 0, &want, &obtained_,
                                       SDL_AUDIO_ALLOW_FREQUENCY_CHANGE |
                                           SDL_AUDIO_ALLOW_CHANNELS_CHANGE |
                                           SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
@@ -95,14 +95,14 @@ public:
             return false;
         }
         // Once handed over, a buffer waits for about one more to play out before it is heard.
-        tail_ = frames(spec_.samples);
-        leadFrames_ = std::size_t(kLeadSeconds * spec_.freq);
+        tail_ = frames(obtained_.samples);
+        leadFrames_ = std::size_t(kLeadSeconds * obtained_.freq);
         // The callback waits until there is something to play.
         sdl.SDL_PauseAudioDevice(id_, 0);
         return true;
     }
 
-    Format format() const override { return {spec_.freq, spec_.channels}; }
+    Format format() const override { return {obtained_.freq, obtained_.channels}; }
 
     void wake() override {}  // the callback waits on the feed
 
@@ -135,7 +135,7 @@ public:
 private:
     std::chrono::nanoseconds frames(std::uint64_t count) const
     {
-        const auto rate = std::uint64_t(std::max(1, spec_.freq));
+        const auto rate = std::uint64_t(std::max(1, obtained_.freq));
         return std::chrono::seconds(count / rate) +
                std::chrono::nanoseconds((count % rate) * 1'000'000'000 / rate);
     }
@@ -145,7 +145,7 @@ private:
     {
         auto* me = static_cast<SdlOutput*>(self);
         auto* out = reinterpret_cast<float*>(stream);
-        const auto channels = std::size_t(std::max<int>(1, me->spec_.channels));
+        const auto channels = std::size_t(std::max<int>(1, me->obtained_.channels));
         const std::size_t count = std::size_t(len) / sizeof(float) / channels;
         // Nothing to play: hand nothing over (the device runs dry) until there is.
         const bool ranDry = !me->feed_->busy();
@@ -177,7 +177,7 @@ private:
     Feed* feed_ = nullptr;
     bool subsystem_ = false;
     SDL_AudioDeviceID id_ = 0;
-    SDL_AudioSpec spec_{};
+    SDL_AudioSpec obtained_{};
     std::chrono::nanoseconds tail_{};
     std::size_t leadFrames_ = 1;
 
