@@ -2,8 +2,9 @@
 
 #include <QLoggingCategory>
 
-// Diagnostics for whoever wonders why something did not happen. Silent unless switched on,
-// e.g. QT_LOGGING_RULES="quorvex.*=true"; each message names what was not done and why.
+// Diagnostics for whoever wonders why something did not happen. Info messages are silent
+// unless switched on, e.g. QT_LOGGING_RULES="quorvex.*=true"; warnings show as before. Each
+// message names what was not done and why.
 namespace quorvex {
 
 Q_DECLARE_LOGGING_CATEGORY(lcSound)  // quorvex.sound: why a sound was not heard

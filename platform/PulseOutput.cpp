@@ -157,7 +157,7 @@ public:
             ok = false;
         }
         if (ok)
-            ok = connectStream(true, why) && streamReady(why);
+            ok = connectStream(why) && streamReady(why);
         if (ok) {
             // Where the empty stream stands, before the first sound.
             const std::uint64_t seen = answers();
@@ -193,7 +193,7 @@ public:
                 pull(pa.pa_stream_writable_size(stream_));
         } else if (alive_) {
             QString why;
-            if (connectStream(true, why))
+            if (connectStream(why))
                 startWhenReady_ = true;
             else
                 dropStream();
@@ -275,7 +275,7 @@ private:
     bool ready() const { return stream_ && pa_->pa_stream_get_state(stream_) == PA_STREAM_READY; }
 
     // Locked: the stream the sound goes to; corked: nothing is played until wake().
-    bool connectStream(bool corked, QString& why)
+    bool connectStream(QString& why)
     {
         const Library& pa = *pa_;
         const pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32NE, kRate, 1};
@@ -289,14 +289,13 @@ private:
         pa.pa_stream_set_write_callback(stream_, &PulseOutput::wanted, this);
         // One device buffer of sound ahead of what is heard, all told.
         const pa_buffer_attr attr = attributes(kBufferBytes);
-        const auto flags =
-            pa_stream_flags_t((corked ? PA_STREAM_START_CORKED : 0) | PA_STREAM_ADJUST_LATENCY);
+        const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
         if (pa.pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0) {
             why = QStringLiteral("the PulseAudio stream did not connect: %1")
                       .arg(QString::fromUtf8(pa.pa_strerror(pa.pa_context_errno(context_))));
             return false;
         }
-        corked_ = corked;
+        corked_ = true;
         ending_ = false;
         startWhenReady_ = false;
         return true;
@@ -396,12 +395,12 @@ private:
         answered_.notify_all();
         pa.pa_threaded_mainloop_signal(loop_, 0);
         if (ending_ && !corked_)
-            dropWhenHeard();
+            idleWhenHeard();
     }
 
-    // Main loop thread: drops the stream once the last sound has been heard, or looks again
-    // when it should have been.
-    void dropWhenHeard()
+    // Main loop thread: corks and empties the stream once the last sound has been heard, or
+    // looks again when it should have been.
+    void idleWhenHeard()
     {
         if (feed_->busy()) {
             ending_ = false;

@@ -135,9 +135,7 @@ public:
 private:
     std::chrono::nanoseconds frames(std::uint64_t count) const
     {
-        const auto rate = std::uint64_t(std::max(1, obtained_.freq));
-        return std::chrono::seconds(count / rate) +
-               std::chrono::nanoseconds((count % rate) * 1'000'000'000 / rate);
+        return frameTime(count, obtained_.freq);
     }
 
     // SDL's thread: the next buffer.

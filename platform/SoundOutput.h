@@ -20,6 +20,14 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRate = 44100;
 constexpr int kBufferFrames = 512;
 
+// How long `count` frames play at `rate` frames a second (a rate below 1 counts as 1).
+inline std::chrono::nanoseconds frameTime(std::uint64_t count, int rate)
+{
+    const auto r = std::uint64_t(rate < 1 ? 1 : rate);
+    return std::chrono::seconds(count / r) +
+           std::chrono::nanoseconds((count % r) * 1'000'000'000 / r);
+}
+
 // The format an output plays: interleaved float samples.
 struct Format {
     int rate = kRate;

@@ -176,9 +176,7 @@ struct Speaker::Device final : sound::Feed {
 
     std::chrono::nanoseconds frames(std::uint64_t count) const
     {
-        const auto rate = std::uint64_t(format.rate);
-        return std::chrono::seconds(count / rate) +
-               std::chrono::nanoseconds((count % rate) * 1'000'000'000 / rate);
+        return sound::frameTime(count, format.rate);
     }
 
     // The stored sound `name`, read at its first use; null when there is none.
