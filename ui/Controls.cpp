@@ -87,7 +87,8 @@ void TImage::fillTiled(const QImage& tile, const QImage& detailTile)
         changed();
         return;
     }
-    makeCanvas();  // one being made aside is replaced, once it is there
+    if (aside_.valid())
+        makeCanvas();  // one being made aside is waited for and replaced
     if (!fill_)
         fill_ = Fill{picture_.size(), ground_, 1, QImage(), QImage()};
     fill_->tile = tile;

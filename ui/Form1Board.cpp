@@ -53,7 +53,7 @@ void TForm1::drawWork(int x, int y)
     drawOnBoard(x, y, bm.image, bm.detail, bm.transparent, res::autoKey(bm.image));
 }
 
-// The three tables are built while the work bitmap holds the hole picture "gr".
+// gitterg and gitterk read the hole size from the work bitmap, which must hold "gr".
 void TForm1::gitterg()
 {
     board.gitterg(bm.image.width(), h, game.letzte);

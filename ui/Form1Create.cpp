@@ -82,8 +82,9 @@ void TForm1::buildDesign()
         auto* img = new TImage(parent ? parent : this, QString::fromLatin1(name));
         const QString component = QString::fromLatin1(name);
         const auto read = [component] {
+            const qreal ratio = screen::ratio();
             return std::pair(res::formPicture(u"Form1", component),
-                             res::formPicture(u"Form1", component, screen::ratio()));
+                             ratio > 1 ? res::formPicture(u"Form1", component, ratio) : QImage());
         };
         if (later) {
             img->setPictureLater(res::formPictureSize(u"Form1", component), read);

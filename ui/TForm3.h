@@ -35,7 +35,6 @@ public:
     // The board is built anew: no question comes from the close image.
     void settingsLeft() { doch = false; }
 
-    bool lastAnswer() const { return ende; }
     bool askedByCloseImage() const { return doch; }
     bool closeUnderWay() const { return schon; }
 
