@@ -9,7 +9,7 @@ server (xprobe), processor time and wake-ups from /proc (per-thread schedstat), 
 /proc/PID/status and /proc/PID/maps, input goes in through XTest.
 
 Usage: measure.py --program P --reference R --xprobe X --sounds DIR [--runs N] [--idle S]
-                  [--rows N] [--trace] [--label TEXT]
+                  [--rows N] [--trace] [--label TEXT] [--dump DIR] [--check]
 """
 
 import argparse
@@ -57,7 +57,6 @@ class Probe:
         self.lock = threading.Lock()
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
-        self.started = time.monotonic()
         self.pid = int(self.wait_event(lambda e: e[1] == "pid", 5)[2])
         # The probe's clock is CLOCK_MONOTONIC from the program's start, like time.monotonic().
         self.started = float(self.wait_event(lambda e: e[1] == "clock", 5)[3])
@@ -256,9 +255,9 @@ def idle(pid, seconds, server_pid=None):
         n = sum(y[t][2] - x[t][2] for t in y if t in x and (only is None or t == only))
         return 100.0 * run / 1e9 / wall, n / wall
     cpu, wake = delta(a, b)
-    gui_cpu, gui_wake = delta(a, b, pid)
+    _, gui_wake = delta(a, b, pid)
     busy = sorted(((b[t][2] - a[t][2]) / wall, b[t][0]) for t in b if t in a)
-    r = {"cpu": cpu, "wake": wake, "gui_cpu": gui_cpu, "gui_wake": gui_wake,
+    r = {"cpu": cpu, "wake": wake, "gui_wake": gui_wake,
          "busiest": ", ".join(f"{n} {w:.0f}/s" for w, n in reversed(busy) if w > 0.5)}
     if server_pid:
         r["srv_cpu"], r["srv_wake"] = delta(sa, sb)
@@ -305,7 +304,7 @@ class SoundServer:
 # --- one run ---------------------------------------------------------------------------------
 
 
-def sandbox(server, ton=True):
+def sandbox(server):
     d = tempfile.mkdtemp(prefix="bench-run-")
     os.makedirs(f"{d}/run", mode=0o700)
     os.makedirs(f"{d}/home/Documents")
@@ -313,9 +312,6 @@ def sandbox(server, ton=True):
                XDG_CONFIG_HOME=f"{d}/home/.config")
     env.pop("SDL_AUDIODRIVER", None)
     env["PULSE_SERVER"] = ("unix:" + server.socket) if server else f"unix:{d}/no-sound-server"
-    if not ton:
-        with open(f"{d}/home/Documents/Qvrx_Stg.ini", "w") as f:
-            f.write("[Setup]\nton=0\n")
     return d, env
 
 
@@ -428,10 +424,10 @@ def peg_slide(probe, release, until):
     return ratio, landed, repaint, area
 
 
-def run_program(args, server, ton=True):
+def run_program(args, server):
     # Without a sound server one row is enough: it gives the baseline for the sync sounds.
     rows = args.rows if server else 1
-    d, env = sandbox(server, ton)
+    d, env = sandbox(server)
     p = Probe(args.xprobe, [args.program], env)
     r = {}
     try:
@@ -525,8 +521,7 @@ def trace_start(args, program, server):
         p.wait_event(lambda e: e[1] == "damage" and e[2] == p.main, 20)
         time.sleep(1.0)
         clock = float(next(e for e in p.snapshot() if e[1] == "clock")[2])
-        mapped = next(e[0] for e in p.snapshot() if e[1] == "map" and e[2] == p.main)
-        first = next(f[0] for f in p.frames() if f[0] >= mapped)
+        first = start_figures(p)["frame"]
     finally:
         p.stop()
     limit = clock + first / 1e3
@@ -603,6 +598,22 @@ def sound_lengths(folder):
 DEVICE_BUFFER_MS = 512 / 44100 * 1e3
 
 
+# The sync sounds' holds: each figure's key and its sound.
+HOLDS = (("hold_tst_weiter", "tst"), ("hold_tst_start", "tst"), ("hold_tst_answer", "tst"),
+         ("hold_blub_row", "blub"))
+
+
+def holds(res):
+    """(key, sound, hold) for each hold: the median with a sound server less the median
+    without, None where either is missing."""
+    out = []
+    for key, name in HOLDS:
+        hs = median([r[key] for r in res["server"]["prog"]])
+        hn = median([r[key] for r in res["none"]["prog"]])
+        out.append((key, name, hs - hn if hs is not None and hn is not None else None))
+    return out
+
+
 def reaches(args, res, lengths):
     """Each goal against the medians of this run (with a sound server unless said)."""
     ref, prog = res["server"]["ref"], res["server"]["prog"]
@@ -631,15 +642,10 @@ def reaches(args, res, lengths):
          frame is not None and frame <= 1.10)
     rss = ratio_of(median([r["rss"] for r in prog]), median([r["rss"] for r in ref]))
     goal("peak RSS (x reference)", rss, "<= 1.20", rss is not None and rss <= 1.20)
-    for program in (args.program,):
-        entries = run_path(program)
-        bad = [e for e in entries if not e.startswith("/")]
-        goal(f"empty or relative run path entries ({os.path.basename(program)})", len(bad), "0",
-             not bad, "{:.0f}")
-    for key, name in (("hold_tst_weiter", "tst"), ("hold_tst_start", "tst"),
-                      ("hold_tst_answer", "tst"), ("hold_blub_row", "blub")):
-        hs, hn = median([r[key] for r in prog]), median([r[key] for r in res["none"]["prog"]])
-        hold = hs - hn if hs is not None and hn is not None else None
+    bad = [e for e in run_path(args.program) if not e.startswith("/")]
+    goal(f"empty or relative run path entries ({os.path.basename(args.program)})", len(bad), "0",
+         not bad, "{:.0f}")
+    for key, name, hold in holds(res):
         limit = lengths[name] + DEVICE_BUFFER_MS
         goal(f"hold of {name} ({key}) (ms)", hold, f"<= {limit:.1f}",
              hold is not None and hold <= limit, "{:.1f}")
@@ -774,11 +780,7 @@ def main():
     print()
     print("== sync sounds: hold = (input or landing to next frame with a server) - (the same "
           "without)")
-    s, n = res["server"]["prog"], res["none"]["prog"]
-    for key, name in (("hold_tst_weiter", "tst"), ("hold_tst_start", "tst"),
-                      ("hold_tst_answer", "tst"), ("hold_blub_row", "blub")):
-        hs, hn = median([r[key] for r in s]), median([r[key] for r in n])
-        hold = hs - hn if hs is not None and hn is not None else None
+    for key, name, hold in holds(res):
         print(row.format(f"hold of {name} ({key}) against its length (ms)",
                          f"{lengths[name]:.1f}", f"{hold:.1f}" if hold is not None else "-",
                          ratio(hold, lengths[name])))

@@ -1,5 +1,6 @@
 // What painting costs, on Qt's offscreen platform: composing one gradient button, building the
-// board, the repaint after a peg is placed, and the repaint of one step of a sliding peg.
+// board, the repaint after a peg is placed, the repaint of one step of a sliding peg, and a
+// click on a palette peg that places nothing.
 // The counter "painted_px" is the area the widgets were asked to paint per iteration.
 // Usage: QT_QPA_PLATFORM=offscreen quorvex_bench_paint [Google Benchmark options]
 

@@ -3,7 +3,7 @@
 # reference program in a private X server with a window manager, with and without a private
 # sound server, then the painting benchmarks.
 # Usage: bench/run.sh [--quick|--smoke] [--program PATH] [--build DIR]
-#   full (default): 6 interleaved runs each, idle windows of 20 s, a game of 12 rows (~15 min)
+#   full (default): 6 interleaved runs each, idle windows of 20 s, a game of 12 rows (~20 min)
 #   --quick: 2 runs each, idle windows of 3 s, 2 rows (~1 min)
 #   --smoke: 1 run each, idle windows of 0.5 s, 1 row, no build; fails unless every figure was
 #            measured (the test suite runs this to keep the scripts working)

@@ -201,7 +201,6 @@ int main(int argc, char** argv)
 
     bool childAlive = true;
     std::string pending;
-    bool stdinOpen = true;
     for (;;) {
         drain();
         if (childAlive) {
@@ -212,15 +211,13 @@ int main(int argc, char** argv)
             }
         }
         pollfd p[2] = {{ConnectionNumber(d), POLLIN, 0}, {0, POLLIN, 0}};
-        if (poll(p, stdinOpen ? 2 : 1, childAlive ? 2 : 20) < 0)
+        if (poll(p, 2, childAlive ? 2 : 20) < 0)
             continue;
-        if (stdinOpen && (p[1].revents & (POLLIN | POLLHUP))) {
+        if ((p[1].revents & (POLLIN | POLLHUP))) {
             char buf[512];
             const ssize_t n = read(0, buf, sizeof buf);
-            if (n <= 0) {
-                stdinOpen = false;
+            if (n <= 0)
                 break;
-            }
             pending.append(buf, size_t(n));
             size_t nl;
             while ((nl = pending.find('\n')) != std::string::npos) {
