@@ -230,6 +230,15 @@ public:
         return answered_.wait_until(lock, until, [&] { return answers_ != seen; });
     }
 
+    // The stream is there and the server answers a question about it.
+    bool answers(Clock::time_point until) override
+    {
+        pa_->pa_threaded_mainloop_lock(loop_);
+        const bool streaming = alive_ && ready();
+        pa_->pa_threaded_mainloop_unlock(loop_);
+        return streaming && refresh(until);
+    }
+
     void close() override { teardown(); }
 
 private:

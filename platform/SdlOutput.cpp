@@ -116,6 +116,9 @@ public:
 
     bool refresh(Clock::time_point) override { return true; }  // SDL tells no more
 
+    // SDL cannot tell a device that is slow to start from one that has stopped.
+    bool answers(Clock::time_point) override { return false; }
+
     void close() override
     {
         if (!sdl_)

@@ -70,6 +70,10 @@ public:
     // Asks the device where it is now, waiting for the answer until `until` at the most.
     // False: no answer in time.
     virtual bool refresh(Clock::time_point until) = 0;
+    // Whether the device still answers, waiting for it until `until` at the most: one that
+    // answers but has not taken a sound yet is slow to start, not stopped. False also when
+    // the output cannot tell.
+    virtual bool answers(Clock::time_point until) = 0;
     // On the opening thread: closes the device; the feed is not called any more afterwards.
     virtual void close() = 0;
 };

@@ -25,6 +25,8 @@ constexpr double kFadeSeconds = 0.004;
 // How long opening and closing the device may take, and how much later than expected the
 // device may take the end of a sound a caller waits for, before it counts as not answering.
 constexpr std::chrono::milliseconds kDeadline(Speaker::kDeadlineMs);
+// How long a device that still answers takes at most to say so.
+constexpr std::chrono::milliseconds kAnswer(100);
 
 // A sound converted to the device's format: interleaved float frames.
 using Samples = std::vector<float>;
@@ -399,10 +401,24 @@ void Speaker::play(const QString& name, bool wait)
                          .arg(kDeadline.count()));
         d.cutOff();
     };
-    if (!d.ended.wait_until(lock, deadline,
-                            [&] { return d.finished == mine || d.playing != mine; })) {
-        stalls();
-        return;
+    const auto handedOut = [&] { return d.finished == mine || d.playing != mine; };
+    // Shortly before the deadline, a device that has not taken the whole sound yet is asked
+    // whether it still answers. One that does is slow to start (a sink waking up, say): the
+    // call returns at the deadline and the sound plays on by itself. One that does not has
+    // stopped.
+    if (!d.ended.wait_until(lock, deadline - kAnswer, handedOut)) {
+        lock.unlock();
+        const bool answers = out.answers(deadline);
+        lock.lock();
+        if (!answers) {
+            stalls();
+            return;
+        }
+        if (!d.ended.wait_until(lock, deadline, handedOut)) {
+            qCInfo(lcSound).noquote() << "sound" << name << "not yet heard at its deadline: "
+                                      << "the audio device is slow to start; it plays on";
+            return;
+        }
     }
     if (d.finished != mine)
         return;

@@ -20,10 +20,12 @@ namespace quorvex {
 //
 // The device is opened and closed on a thread of its own, so a sound server that does not
 // answer holds up no caller: an open that has not succeeded within kDeadlineMs, a device that
-// stops taking sound while a call waits for it, or a failed open leave the player silent for
-// good (every call returns at once; no new attempt is made), and the destructor waits for the
-// close at most kDeadlineMs (not at all after an open that did not succeed in time or a device
-// that stopped taking sound). Until the device is open, a sound started without waiting plays
+// stops taking sound and answering while a call waits for it, or a failed open leave the
+// player silent for good (every call returns at once; no new attempt is made). A device that
+// still answers but is slow to start a sound releases a waiting call kDeadlineMs after the
+// sound's end and plays it when it comes to it. The destructor waits for the close at most
+// kDeadlineMs (not at all after an open that did not succeed in time or a device that stopped
+// taking sound). Until the device is open, a sound started without waiting plays
 // once it is (unless another call came first), and a waiting call waits for the open at most
 // the sound's own length.
 //

@@ -2,8 +2,13 @@
 # Runs a command with a private PulseAudio server whose only output is a null sink "spk"
 # (record what it plays from "spk.monitor"), and stops the server afterwards, also when the
 # command fails. Works as root (pulseaudio warns) and on machines without any sound device.
-# Usage: with-pulse.sh -- command...
+# Usage: with-pulse.sh [--slow-sink] -- command...
+#   --slow-sink: the sink is left to idle with its long latency, like a device that is slow to
+#   start: a stream started while it idles is heard only when its current period ends, up to
+#   2 s later.
 set -u
+slow=0
+[ "${1:-}" = "--slow-sink" ] && { slow=1; shift; }
 [ "${1:-}" = "--" ] && shift
 
 work=$(mktemp -d)
@@ -42,9 +47,11 @@ fi
 
 # The null sink idles with a long latency; a silent stream asking for 20 ms keeps it short,
 # so a sound starts within a few tens of milliseconds.
-pacat --playback --latency-msec=20 --format=s16le --rate=44100 --channels=1 \
-  --client-name=with-pulse --stream-name=silence /dev/zero >"$work/silence.log" 2>&1 &
-quiet=$!
+if [ "$slow" = 0 ]; then
+  pacat --playback --latency-msec=20 --format=s16le --rate=44100 --channels=1 \
+    --client-name=with-pulse --stream-name=silence /dev/zero >"$work/silence.log" 2>&1 &
+  quiet=$!
+fi
 # A fresh null sink first sleeps through its idle latency (up to 2 s) before it follows the
 # short one; wait until its monitor delivers, so the command finds it running.
 parec -d spk.monitor --raw --latency-msec=5 >"$work/probe" 2>/dev/null &
