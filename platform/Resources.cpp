@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QResource>
 
+#include <fontconfig/fontconfig.h>
+
 namespace quorvex::res {
 
 namespace {
@@ -139,12 +141,55 @@ QRgb boardColour()
     return gr.isNull() ? 0 : gr.pixel(0, 0);
 }
 
+namespace {
+
+// Every text of the program is set in the fonts it brings. The font library is given a
+// configuration of its own that knows these alone: reading the system's configuration and
+// listing every installed font took a good part of the start, and their rules would be
+// applied to each font the program asks for. The names Arial and the generic sans-serif
+// (the toolkit's default, used by the hints) mean Liberation Sans. How the fonts are drawn
+// is as a Debian desktop sets it: smoothed, slightly hinted where the text does not say
+// otherwise, no sub-pixel colours.
+constexpr char kFontConfiguration[] = R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <alias binding="same"><family>Arial</family><accept><family>Liberation Sans</family></accept></alias>
+  <alias binding="same"><family>Arial Narrow</family><accept><family>Liberation Sans Narrow</family></accept></alias>
+  <alias><family>sans-serif</family><prefer><family>Liberation Sans</family></prefer></alias>
+  <alias><family>Sans Serif</family><prefer><family>Liberation Sans</family></prefer></alias>
+  <match target="font">
+    <edit name="antialias" mode="assign"><bool>true</bool></edit>
+    <edit name="hinting" mode="assign"><bool>true</bool></edit>
+    <edit name="hintstyle" mode="assign"><const>hintslight</const></edit>
+    <edit name="rgba" mode="assign"><const>none</const></edit>
+    <edit name="lcdfilter" mode="assign"><const>lcddefault</const></edit>
+  </match>
+</fontconfig>
+)";
+
+// Makes that configuration the font library's own; before the toolkit first asks it for a
+// font, so that it never reads the system's.
+void useOwnFontConfiguration()
+{
+    FcConfig* config = FcConfigCreate();
+    if (!config)
+        return;
+    if (FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kFontConfiguration),
+                                       FcTrue) &&
+        FcConfigBuildFonts(config))
+        FcConfigSetCurrent(config);  // takes a reference of its own
+    FcConfigDestroy(config);
+}
+
+}  // namespace
+
 void registerFonts()
 {
     static bool done = false;
     if (done)
         return;
     done = true;
+    useOwnFontConfiguration();
     for (const char* file : {"liberationsans-regular", "liberationsans-bold",
                              "liberationsansnarrow-regular", "liberationsansnarrow-bold"}) {
         const QString name = path(u"fonts", QString::fromLatin1(file), u".ttf");
