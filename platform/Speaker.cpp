@@ -403,18 +403,18 @@ void Speaker::play(const QString& name, bool wait)
     };
     const auto handedOut = [&] { return d.finished == mine || d.playing != mine; };
     // Shortly before the deadline, a device that has not taken the whole sound yet is asked
-    // whether it still answers. One that does is slow to start (a sink waking up, say): the
-    // call returns at the deadline and the sound plays on by itself. One that does not has
-    // stopped.
+    // whether it still answers. Should it not have taken it by the deadline, one that answered
+    // is slow to start (a sink waking up, say): the call returns and the sound plays on by
+    // itself. One that did not answer has stopped.
     if (!d.ended.wait_until(lock, deadline - kAnswer, handedOut)) {
         lock.unlock();
         const bool answers = out.answers(deadline);
         lock.lock();
-        if (!answers) {
-            stalls();
-            return;
-        }
         if (!d.ended.wait_until(lock, deadline, handedOut)) {
+            if (!answers) {
+                stalls();
+                return;
+            }
             qCInfo(lcSound).noquote() << "sound" << name << "not yet heard at its deadline: "
                                       << "the audio device is slow to start; it plays on";
             return;
