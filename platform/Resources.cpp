@@ -9,6 +9,9 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <cstring>
+#include <optional>
+
 namespace quorvex::res {
 
 namespace {
@@ -35,8 +38,91 @@ QImage decode(QIODevice* device, const char* format)
     return reader.read();
 }
 
+// The stored pictures are uncompressed BMPs of 24 bits, or of 8 bits with a palette, with
+// their rows bottom-up, as the resource generator writes them. Those are read here, into the
+// image the toolkit's reader makes of them (RGB32, or Indexed8 with the file's palette), in a
+// fraction of the reader's time; anything else is left to the reader.
+struct BmpHeader {
+    int width = 0;
+    int height = 0;
+    int bits = 0;
+    qsizetype offset = 0;   // of the pixels
+    qsizetype palette = 0;  // of the palette
+    int colours = 0;
+    int dotsX = 0;
+    int dotsY = 0;
+};
+
+std::optional<BmpHeader> bmpHeader(QByteArrayView data)
+{
+    const auto* p = reinterpret_cast<const uchar*>(data.data());
+    const auto u16 = [p](int at) { return quint32(p[at]) | quint32(p[at + 1]) << 8; };
+    const auto u32 = [&](int at) { return u16(at) | u16(at + 2) << 16; };
+    if (data.size() < 54 || p[0] != 'B' || p[1] != 'M' || u32(14) < 40 || u16(26) != 1 ||
+        u32(30) != 0)
+        return std::nullopt;
+    BmpHeader h;
+    h.width = int(qint32(u32(18)));
+    h.height = int(qint32(u32(22)));  // negative: top-down, left to the reader
+    h.bits = int(u16(28));
+    h.offset = qsizetype(u32(10));
+    h.palette = 14 + qsizetype(u32(14));
+    h.colours = h.bits == 8 ? int(u32(46) ? u32(46) : 256) : 0;
+    h.dotsX = int(qint32(u32(38)));
+    h.dotsY = int(qint32(u32(42)));
+    const qsizetype stride = (qsizetype(h.width) * h.bits + 31) / 32 * 4;
+    if (h.width <= 0 || h.height <= 0 || h.width > 32768 || h.height > 32768 ||
+        (h.bits != 24 && h.bits != 8) || h.colours > 256 ||
+        h.palette + qsizetype(h.colours) * 4 > h.offset || h.offset > data.size() ||
+        stride * h.height > data.size() - h.offset)
+        return std::nullopt;
+    return h;
+}
+
+QImage readBmp(QByteArrayView data)
+{
+    const std::optional<BmpHeader> h = bmpHeader(data);
+    if (!h)
+        return QImage();
+    const auto* p = reinterpret_cast<const uchar*>(data.data());
+    const qsizetype stride = (qsizetype(h->width) * h->bits + 31) / 32 * 4;
+    QImage image(h->width, h->height,
+                 h->bits == 24 ? QImage::Format_RGB32 : QImage::Format_Indexed8);
+    if (image.isNull())
+        return image;
+    if (h->bits == 8) {
+        QList<QRgb> table(h->colours);
+        for (int i = 0; i < h->colours; ++i) {
+            const uchar* c = p + h->palette + qsizetype(i) * 4;
+            table[i] = qRgb(c[2], c[1], c[0]);
+        }
+        image.setColorTable(table);
+    }
+    for (int y = 0; y < h->height; ++y) {
+        const uchar* row = p + h->offset + qsizetype(h->height - 1 - y) * stride;
+        if (h->bits == 8) {
+            std::memcpy(image.scanLine(y), row, size_t(h->width));
+            continue;
+        }
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < h->width; ++x, row += 3)
+            out[x] = qRgb(row[2], row[1], row[0]);
+    }
+    image.setDotsPerMeterX(h->dotsX);
+    image.setDotsPerMeterY(h->dotsY);
+    return image;
+}
+
 QImage decodeFile(const QString& file, const char* format)
 {
+    if (qstrcmp(format, "bmp") == 0) {
+        const QResource stored(file);
+        if (stored.isValid()) {
+            const QByteArray data = stored.uncompressedData();
+            if (QImage image = readBmp(data); !image.isNull())
+                return image;
+        }
+    }
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? decode(&f, format) : QImage();
 }
@@ -65,7 +151,12 @@ QImage formPicture(QStringView form, QStringView component, qreal ratio)
 
 QSize formPictureSize(QStringView form, QStringView component)
 {
-    QFile f(path(QStringLiteral("pictures/") + form.toString().toLower(), component, u".bmp"));
+    const QString file =
+        path(QStringLiteral("pictures/") + form.toString().toLower(), component, u".bmp");
+    if (const QResource stored(file); stored.isValid())
+        if (const auto h = bmpHeader(stored.uncompressedData()))
+            return QSize(h->width, h->height);
+    QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return QSize();
     QImageReader reader(&f, "bmp");

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QIcon>
+#include <QImageReader>
 #include <QPixmap>
 
 #include <optional>
@@ -49,6 +50,31 @@ TEST_P(PictureFiles, HaveTheirSizeFormatAndKey)
     }
     if (p.drawn == catalogue::Drawn::AutoKey) {
         EXPECT_EQ(quorvex::res::autoKey(img), p.key);
+    }
+}
+
+// The program reads its pictures itself: into the very image the toolkit's BMP reader makes of
+// the file (format, pixels, palette, density), at 1x and 2x, and the size from the header.
+TEST_P(PictureFiles, ReadAsTheToolkitReadsThem)
+{
+    const catalogue::Picture& p = GetParam();
+    for (const qreal ratio : {1.0, 2.0}) {
+        QImageReader reader(catalogue::filePath(p, ratio > 1 ? "@2x" : ""), "bmp");
+        const QImage expected = reader.read();
+        ASSERT_FALSE(expected.isNull()) << reader.errorString().toStdString();
+        QImage ours = catalogue::load(p, ratio);
+        EXPECT_EQ(ours.devicePixelRatio(), ratio);
+        ours.setDevicePixelRatio(1);
+        EXPECT_EQ(ours.format(), expected.format()) << "at " << ratio;
+        EXPECT_EQ(ours.colorTable(), expected.colorTable()) << "at " << ratio;
+        EXPECT_EQ(ours.dotsPerMeterX(), expected.dotsPerMeterX());
+        EXPECT_EQ(ours.dotsPerMeterY(), expected.dotsPerMeterY());
+        EXPECT_TRUE(ours == expected) << "the pixels differ at " << ratio;
+    }
+    if (p.form) {
+        EXPECT_EQ(
+            quorvex::res::formPictureSize(QString::fromLatin1(p.form), QString::fromLatin1(p.name)),
+            QSize(p.width, p.height));
     }
 }
 
