@@ -1,12 +1,17 @@
 #include "platform/WindowShape.h"
 
-#include <QBitmap>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
 #include <QVector>
 #include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -14,19 +19,82 @@
 
 namespace quorvex::shape {
 
-QRegion roundedRect(QSize size, qreal diameter)
+namespace {
+
+// Where the rows `area` covers are filled when the whole rounded rectangle is: for each row,
+// the first filled column and the one after the last (the same: none), within `area`'s
+// columns. The shape is convex: the filled pixels of a row are one run.
+std::vector<std::pair<int, int>> filledRuns(QSize size, qreal diameter, const QRect& area)
 {
-    QBitmap mask(size);
-    mask.fill(Qt::color0);
+    QImage mask(area.size(), QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
     QPainter p(&mask);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(Qt::NoPen);
-    p.setBrush(Qt::color1);
+    p.setBrush(Qt::black);
+    p.translate(-area.topLeft());
     QPainterPath path;
     path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), diameter / 2.0, diameter / 2.0);
     p.drawPath(path);
     p.end();
-    return QRegion(mask);
+    std::vector<std::pair<int, int>> runs;
+    for (int y = 0; y < mask.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+        int first = 0;
+        while (first < mask.width() && qAlpha(line[first]) == 0)
+            ++first;
+        int end = mask.width();
+        while (end > first && qAlpha(line[end - 1]) == 0)
+            --end;
+        runs.emplace_back(area.left() + first, area.left() + end);
+    }
+    return runs;
+}
+
+}  // namespace
+
+QRegion roundedRect(QSize size, qreal diameter)
+{
+    const int w = size.width();
+    const int h = size.height();
+    if (w <= 0 || h <= 0)
+        return QRegion();
+    // Only the corners are round: outside the corner squares every row is filled from edge to
+    // edge. So only the corners are drawn, each in a small mask of its own; drawn whole, the
+    // large mask would be filled on a pool of threads started for it, which the caller waits
+    // for. Where the corners meet (a small rectangle), it is drawn whole.
+    const int k = int(std::ceil(std::max<qreal>(diameter, 0) / 2)) + 1;
+    std::vector<std::pair<int, int>> rows;
+    if (2 * k > w || 2 * k > h) {
+        rows = filledRuns(size, diameter, QRect(QPoint(0, 0), size));
+    } else {
+        rows.assign(size_t(h), {0, w});
+        for (const int top : {0, h - k}) {
+            const auto left = filledRuns(size, diameter, QRect(0, top, k, k));
+            const auto right = filledRuns(size, diameter, QRect(w - k, top, k, k));
+            for (int y = 0; y < k; ++y) {
+                // A corner row with nothing filled in its square is filled from the square's
+                // inner edge on.
+                const auto [lf, le] = left[size_t(y)];
+                const auto [rf, re] = right[size_t(y)];
+                rows[size_t(top + y)] = {lf < le ? lf : k, rf < re ? re : w - k};
+            }
+        }
+    }
+    // One rectangle for each run of rows alike, top to bottom.
+    QList<QRect> rects;
+    for (int y = 0; y < h;) {
+        int next = y + 1;
+        while (next < h && rows[size_t(next)] == rows[size_t(y)])
+            ++next;
+        const auto [first, end] = rows[size_t(y)];
+        if (first < end)
+            rects.append(QRect(first, y, end - first, next - y));
+        y = next;
+    }
+    QRegion region;
+    region.setRects(rects.constData(), int(rects.size()));
+    return region;
 }
 
 void roundCorners(QWindow* window, int d)

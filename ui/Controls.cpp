@@ -7,6 +7,7 @@
 #include <QStyleOptionFrame>
 
 #include <cmath>
+#include <cstring>
 #include <tuple>
 #include <utility>
 
@@ -68,7 +69,7 @@ void TImage::setCanvas(QSize size, const QColor& colour, qreal ratio)
     picture_ = detail_ = shown_ = shownDetail_ = QImage();
     ground_ = colour;
     canvasRatio_ = ratio;
-    fill_ = Fill{size, colour, ratio, QImage(), QImage()};
+    fill_ = Fill{size, colour, ratio, QImage(), QImage(), QImage()};
     // At any other density the canvas is made at once and each fill painted over it.
     if (ratio != 1)
         makeCanvas();
@@ -90,9 +91,10 @@ void TImage::fillTiled(const QImage& tile, const QImage& detailTile)
     if (aside_.valid())
         makeCanvas();  // one being made aside is waited for and replaced
     if (!fill_)
-        fill_ = Fill{picture_.size(), ground_, 1, QImage(), QImage()};
+        fill_ = Fill{picture_.size(), ground_, 1, QImage(), QImage(), QImage()};
     fill_->tile = tile;
     fill_->detailTile = detailTile;
+    fill_->band = QImage();
     picture_ = detail_ = QImage();
     changed();
 }
@@ -223,10 +225,28 @@ void TImage::paintEvent(QPaintEvent* event)
         makeCanvas();
     if (fill_) {
         // The same pixels the canvas would hold: its fill, from its top-left corner.
-        if (fill_->tile.isNull())
+        if (fill_->tile.isNull()) {
             p.fillRect(rect(), fill_->colour);
-        else
-            p.fillRect(rect(), QBrush(fill_->tile));
+            return;
+        }
+        // Drawn band by band, a row of tiles at a time, where the event asks: a brush of the
+        // tile would fill this large an area on a pool of threads started for it, which the
+        // first frame would wait for.
+        const QImage& tile = fill_->tile;
+        QImage& band = fill_->band;
+        if (band.isNull() || band.width() < width()) {
+            const QImage t = tile.convertToFormat(QImage::Format_RGB32);
+            band = QImage((width() + t.width() - 1) / t.width() * t.width(), t.height(),
+                          QImage::Format_RGB32);
+            for (int y = 0; y < t.height(); ++y)
+                for (int x = 0; x < band.width(); x += t.width())
+                    std::memcpy(band.scanLine(y) + x * 4, t.constScanLine(y),
+                                size_t(t.width()) * 4);
+        }
+        const QRect area = event->rect() & rect();
+        for (int y = area.top() / tile.height() * tile.height(); y <= area.bottom();
+             y += tile.height())
+            p.drawImage(QPoint(0, y), band);
         return;
     }
     if (ratio == 1 || detail_.isNull()) {

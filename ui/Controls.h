@@ -115,6 +115,7 @@ private:
         qreal ratio = 1;
         QImage tile;
         QImage detailTile;
+        QImage band;  // `tile` repeated across the control, made when first painted
     };
     static std::pair<QImage, QImage> made(const Fill& fill);
 
