@@ -161,10 +161,7 @@ public:
         if (ok) {
             // Where the empty stream stands, before the first sound.
             const std::uint64_t seen = answers();
-            if (pa_operation* op =
-                    pa.pa_stream_update_timing_info(stream_, &PulseOutput::timed, this))
-                pa.pa_operation_unref(op);
-            ok = waitFor([&] { return answers() != seen; });
+            ok = askWhere() && waitFor([&] { return answers() != seen; });
         }
         if (!ok && why.isEmpty())
             why = QStringLiteral("the PulseAudio server did not answer in time");
@@ -217,12 +214,7 @@ public:
         pa.pa_threaded_mainloop_lock(loop_);
         const bool alive = alive_;
         // No stream (it failed and went): nothing more will be heard of it.
-        pa_operation* op = alive && ready()
-                               ? pa.pa_stream_update_timing_info(stream_, &PulseOutput::timed, this)
-                               : nullptr;
-        const bool asked = op != nullptr;
-        if (op)
-            pa.pa_operation_unref(op);
+        const bool asked = alive && ready() && askWhere();
         pa.pa_threaded_mainloop_unlock(loop_);
         if (!asked)
             return alive;
@@ -378,11 +370,14 @@ private:
         }
     }
 
-    void askWhere()
+    // Locked: asks the server where the stream stands; onTimed() takes the answer. False when
+    // the question could not be sent.
+    bool askWhere()
     {
-        if (pa_operation* op =
-                pa_->pa_stream_update_timing_info(stream_, &PulseOutput::timed, this))
+        pa_operation* op = pa_->pa_stream_update_timing_info(stream_, &PulseOutput::timed, this);
+        if (op)
             pa_->pa_operation_unref(op);
+        return op != nullptr;
     }
 
     // Main loop thread: the server's answer to where the stream stands.
