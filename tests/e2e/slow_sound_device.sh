@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# A sound device that is slow to start: the sink idles with long periods, so the start-up
+# sound and a click on "Weiter" right after the slide-in wait for it longer than the click's
+# deadline. The program goes on without waiting longer, keeps its sound, and the click on
+# "Start" later on is heard.
+# Usage: slow_sound_device.sh PROGRAM   (inside with-x.sh and with-pulse.sh --slow-sink)
+here=$(dirname "$0")
+. "$here/lib.sh"
+prog=$1
+
+log=$sandbox/sound.log
+export QT_LOGGING_RULES="quorvex.sound=true"
+record() { parec -d spk.monitor --raw --format=s16le --channels=1 --rate=22050 >"$1" & rec=$!; }
+stop_recording() { sleep 0.3; kill "$rec" 2>/dev/null; wait "$rec" 2>/dev/null; }
+rms() { sox -t raw -r 22050 -e signed -b 16 -c 1 "$1" -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}'; }
+louder() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+
+# A short stream ends just before the start: the idle sink begins one of its long periods.
+head -c 4410 /dev/zero | pacat --playback --latency-msec=20 --format=s16le --rate=44100 --channels=1
+"$prog" 2>"$log" & app=$!; pids+=("$app")
+wait_for 10 one_main_window || { fail "the main window appears"; finish; }
+win=$(main_windows)
+wait_for 10 settled "$win"
+window_at "$win"
+point 282 827
+xdotool click 1
+check "the click's sound is late and the program goes on" wait_for 3 grep -q "not yet heard at its deadline" "$log"
+sleep 3   # the sink has come to the sounds and follows the stream now
+record "$sandbox/start.raw"
+xdotool windowactivate --sync "$win" 2>/dev/null
+xdotool key --window "$win" s
+stop_recording
+start_rms=$(rms "$sandbox/start.raw")
+check "S is heard after the slow start (RMS $start_rms)" louder "${start_rms:-0}" 0.01
+check "the sound was not given up" sh -c "! grep -q 'no sound from now on' '$log'"
+stop_program
+finish
