@@ -47,6 +47,7 @@ struct BmpHeader {
     int height = 0;
     int bits = 0;
     qsizetype offset = 0;   // of the pixels
+    qsizetype stride = 0;   // bytes a row
     qsizetype palette = 0;  // of the palette
     int colours = 0;
     int dotsX = 0;
@@ -70,11 +71,11 @@ std::optional<BmpHeader> bmpHeader(QByteArrayView data)
     h.colours = h.bits == 8 ? int(u32(46) ? u32(46) : 256) : 0;
     h.dotsX = int(qint32(u32(38)));
     h.dotsY = int(qint32(u32(42)));
-    const qsizetype stride = (qsizetype(h.width) * h.bits + 31) / 32 * 4;
+    h.stride = (qsizetype(h.width) * h.bits + 31) / 32 * 4;
     if (h.width <= 0 || h.height <= 0 || h.width > 32768 || h.height > 32768 ||
         (h.bits != 24 && h.bits != 8) || h.colours > 256 ||
         h.palette + qsizetype(h.colours) * 4 > h.offset || h.offset > data.size() ||
-        stride * h.height > data.size() - h.offset)
+        h.stride * h.height > data.size() - h.offset)
         return std::nullopt;
     return h;
 }
@@ -85,7 +86,6 @@ QImage readBmp(QByteArrayView data)
     if (!h)
         return QImage();
     const auto* p = reinterpret_cast<const uchar*>(data.data());
-    const qsizetype stride = (qsizetype(h->width) * h->bits + 31) / 32 * 4;
     QImage image(h->width, h->height,
                  h->bits == 24 ? QImage::Format_RGB32 : QImage::Format_Indexed8);
     if (image.isNull())
@@ -99,7 +99,7 @@ QImage readBmp(QByteArrayView data)
         image.setColorTable(table);
     }
     for (int y = 0; y < h->height; ++y) {
-        const uchar* row = p + h->offset + qsizetype(h->height - 1 - y) * stride;
+        const uchar* row = p + h->offset + qsizetype(h->height - 1 - y) * h->stride;
         if (h->bits == 8) {
             std::memcpy(image.scanLine(y), row, size_t(h->width));
             continue;
