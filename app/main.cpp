@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <thread>
 
 #include "Ending.h"
 #include "platform/DisplayScale.h"
@@ -100,8 +101,9 @@ int main(int argc, char* argv[])
     // One factor for the whole run, decided before Qt connects to the display.
     quorvex::scale::applyAtStart(argc, argv, TForm1::windowSize());
     QApplication app(argc, argv);
+    // The icon's images are decoded while the windows are built.
+    std::thread iconReader([] { quorvex::res::mainIconImages(); });
     QApplication::setApplicationName(quorvex::kAppTitle);
-    QApplication::setWindowIcon(quorvex::res::mainIcon());
     QApplication::setQuitOnLastWindowClosed(false);
     quorvex::res::registerFonts();
     quorvex::access::install();
@@ -115,6 +117,8 @@ int main(int argc, char* argv[])
     // then on.
     quorvex::Speaker speaker(quorvex::Speaker::Opening::WhenAsked);
     createForms(&speaker);
+    QApplication::setWindowIcon(quorvex::res::mainIcon());
+    iconReader.join();
     Form1->setWindowTitle(quorvex::kMainCaption);
     std::atexit(&saveAtExit);
     Ending ending([] { Form1->endNow(); });

@@ -139,6 +139,75 @@ QImage picture(const QString& folder, QStringView name, qreal ratio)
 
 }  // namespace
 
+// The icon and cursor files hold, after their directory, either PNG files or bitmaps of 8 bits
+// with a palette, their colours over a mask of one bit a pixel (1: transparent), both
+// bottom-up. Those are read here into the images the toolkit's icon reader makes of them (a
+// bitmap over its mask as premultiplied ARGB32), sparing the start the reader's plugin;
+// a file holding anything else gives no images, and is left to the reader.
+QList<QImage> iconImages(QByteArrayView data)
+{
+    const auto* p = reinterpret_cast<const uchar*>(data.data());
+    const qsizetype size = data.size();
+    const auto u16 = [p](qsizetype at) { return quint32(p[at]) | quint32(p[at + 1]) << 8; };
+    const auto u32 = [&](qsizetype at) { return u16(at) | u16(at + 2) << 16; };
+    if (size < 6 || u16(0) != 0 || (u16(2) != 1 && u16(2) != 2))
+        return {};
+    const int count = int(u16(4));
+    if (count == 0 || 6 + qsizetype(count) * 16 > size)
+        return {};
+    QList<QImage> images;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype entry = 6 + qsizetype(i) * 16;
+        const qsizetype bytes = u32(entry + 8);
+        const qsizetype at = u32(entry + 12);
+        if (at > size || bytes > size - at)
+            return {};
+        const QByteArrayView body = data.sliced(at, bytes);
+        if (body.startsWith("\x89PNG\r\n\x1a\n")) {
+            QBuffer buffer;
+            buffer.setData(body.toByteArray());
+            buffer.open(QIODevice::ReadOnly);
+            QImage png = decode(&buffer, "png");
+            if (png.isNull())
+                return {};
+            images.append(png);
+            continue;
+        }
+        const uchar* b = p + at;
+        if (bytes < 40 || u32(at) != 40 || u16(at + 12) != 1 || u16(at + 14) != 8 ||
+            u32(at + 16) != 0)
+            return {};
+        const int width = int(qint32(u32(at + 4)));
+        const int height = int(qint32(u32(at + 8))) / 2;  // the colours, then the mask
+        const int colours = int(u32(at + 32) ? u32(at + 32) : 256);
+        if (width <= 0 || height <= 0 || width > 256 || height > 256 || colours > 256)
+            return {};
+        const qsizetype stride = (qsizetype(width) * 8 + 31) / 32 * 4;
+        const qsizetype maskStride = (qsizetype(width) + 31) / 32 * 4;
+        const qsizetype pixels = 40 + qsizetype(colours) * 4;
+        const qsizetype mask = pixels + stride * height;
+        if (mask + maskStride * height > bytes)
+            return {};
+        QRgb table[256] = {};
+        for (int c = 0; c < colours; ++c)
+            table[c] = qRgb(b[40 + c * 4 + 2], b[40 + c * 4 + 1], b[40 + c * 4]);
+        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull())
+            return {};
+        for (int y = 0; y < height; ++y) {
+            const uchar* row = b + pixels + qsizetype(height - 1 - y) * stride;
+            const uchar* bits = b + mask + qsizetype(height - 1 - y) * maskStride;
+            auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                const bool clear = bits[x / 8] & (0x80 >> (x % 8));
+                out[x] = clear ? 0 : table[row[x]];
+            }
+        }
+        images.append(image);
+    }
+    return images;
+}
+
 QImage bitmap(QStringView name, qreal ratio)
 {
     return picture(QStringLiteral("bitmaps"), name, ratio);
@@ -187,7 +256,8 @@ QCursor cursor(QStringView name, qreal ratio)
         buffer.open(QIODevice::ReadOnly);
         return decode(&buffer, format);
     };
-    QImage image = read("cur");
+    const QList<QImage> images = iconImages(data);
+    QImage image = images.isEmpty() ? read("cur") : images.first();
     if (image.isNull())
         image = read("ico");
     if (image.isNull())
@@ -204,23 +274,36 @@ QCursor cursor(QStringView name, qreal ratio)
     return QCursor(QPixmap::fromImage(sized), qRound(hotX * scale), qRound(hotY * scale));
 }
 
-QIcon mainIcon()
+const QList<QImage>& mainIconImages()
 {
-    // Decoding every size of the icon file takes milliseconds; the windows share one copy.
-    // Kept for the whole run, as the last window may give up its copy after the application.
-    // Each size is read with the icon decoder alone (see decode).
-    static const QIcon* const icon = [] {
-        auto* sizes = new QIcon;
-        QFile file(path(u"icons", u"mainicon", u".ico"));
+    static const QList<QImage> images = [] {
+        const QString name = path(u"icons", u"mainicon", u".ico");
+        QList<QImage> read = iconImages(readAll(name));
+        if (!read.isEmpty())
+            return read;
+        QFile file(name);
         if (!file.open(QIODevice::ReadOnly))
-            return sizes;
+            return read;
         QImageReader reader(&file, "ico");
         reader.setAutoDetectImageFormat(false);
         for (QImage image; reader.read(&image);) {
-            sizes->addPixmap(QPixmap::fromImage(image));
+            read.append(image);
             if (!reader.jumpToNextImage())
                 break;
         }
+        return read;
+    }();
+    return images;
+}
+
+QIcon mainIcon()
+{
+    // The windows share one copy, kept for the whole run, as the last window may give up its
+    // copy after the application.
+    static const QIcon* const icon = [] {
+        auto* sizes = new QIcon;
+        for (const QImage& image : mainIconImages())
+            sizes->addPixmap(QPixmap::fromImage(image));
         return sizes;
     }();
     return *icon;

@@ -73,7 +73,6 @@ void TForm1::buildDesign()
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Hints show also while the abort question is the active window.
     setAttribute(Qt::WA_AlwaysShowToolTips);
-    setWindowIcon(res::mainIcon());
     screen::useCursor(this, screen::crPointer);
 
     // The pictures of the board screen, hidden at start, are read once the slide-in has
@@ -215,6 +214,8 @@ void TForm1::buildDesign()
 
     setTabOrder(XButton1, XButton2);
     setTabOrder(XButton2, XButton3);
+    // Last, as its images may still be being decoded ahead (see res::mainIconImages).
+    setWindowIcon(res::mainIcon());
 
     flow.run(GameFlow::Phase::SlideIn, 10);
 }

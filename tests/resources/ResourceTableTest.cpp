@@ -274,6 +274,36 @@ INSTANTIATE_TEST_SUITE_P(All, Cursors,
                          ::testing::Values(CursorCase{"hand", {12, 1}}, CursorCase{"kurs", {5, 1}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The program reads its icon and cursor files itself: into the very images the toolkit's icon
+// reader makes of them, every image of every file; a damaged file gives none.
+TEST(IconFiles, ReadAsTheToolkitReadsThem)
+{
+    const QString files[] = {
+        QStringLiteral(":/icons/mainicon.ico"), QStringLiteral(":/cursors/hand.cur"),
+        QStringLiteral(":/cursors/hand@2x.cur"), QStringLiteral(":/cursors/kurs.cur"),
+        QStringLiteral(":/cursors/kurs@2x.cur")};
+    for (const QString& file : files) {
+        const QByteArray data = fileOf(file);
+        const QList<QImage> ours = quorvex::res::iconImages(data);
+        QImageReader reader(file, file.endsWith(u".cur") ? "cur" : "ico");
+        QList<QImage> expected;
+        for (QImage image; reader.read(&image);) {
+            expected.append(image);
+            if (!reader.jumpToNextImage())
+                break;
+        }
+        ASSERT_EQ(ours.size(), expected.size()) << file.toStdString();
+        for (qsizetype i = 0; i < ours.size(); ++i) {
+            EXPECT_EQ(ours[i].format(), expected[i].format()) << file.toStdString() << " " << i;
+            EXPECT_TRUE(ours[i] == expected[i]) << file.toStdString() << ": image " << i;
+        }
+        // Cut short anywhere in an image, the file gives nothing (and the reader has the say).
+        for (const qsizetype cut : {qsizetype(5), qsizetype(40), data.size() / 2, data.size() - 1})
+            EXPECT_TRUE(quorvex::res::iconImages(QByteArrayView(data).first(cut)).isEmpty())
+                << file.toStdString() << " cut at " << cut;
+    }
+}
+
 TEST(MainIcon, HoldsA256PngAnd8BitImagesOf48_32_16)
 {
     const QByteArray d = fileOf(QStringLiteral(":/icons/mainicon.ico"));
