@@ -11,7 +11,11 @@
 #include <xcb/xcb.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <memory>
 
 namespace quorvex::scale {
 
@@ -88,16 +92,29 @@ double desktopScale(const QByteArray& resources, const QString& name)
     return xftScale(resources).value_or(1.0);
 }
 
-// Xft.dpi as a fresh connection to the X server reads it now; 0 when none.
+// Xft.dpi as the X server holds it now, read through the application's own connection; 0
+// when none.
 double currentXft()
 {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d)
+    const auto* x11 =
+        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
         return 0;
-    const char* rm = XResourceManagerString(d);
-    const double dpi = xftScale(rm ? QByteArray(rm) : QByteArray()).value_or(0);
-    XCloseDisplay(d);
-    return dpi;
+    // The resources are kept on the first screen's root window.
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen)
+        return 0;
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(c, 0, screen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0,
+                         std::numeric_limits<std::uint32_t>::max() / 4);
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c, cookie, nullptr), &std::free);
+    if (!reply || reply->format != 8)
+        return 0;
+    const QByteArray resources(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                               xcb_get_property_value_length(reply.get()));
+    return xftScale(resources).value_or(0);
 }
 
 }  // namespace
