@@ -5,9 +5,7 @@
 #include <QGuiApplication>
 #include <QList>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/Xrandr.h>
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 #include <cmath>
@@ -33,54 +31,65 @@ bool onX11()
     return (platform.isEmpty() || platform.startsWith("xcb")) && !qgetenv("DISPLAY").isEmpty();
 }
 
-// One CARDINAL[] property of the root window; empty when missing.
-QList<long> cardinals(Display* d, Window root, const char* name)
+// A reply of xcb's, freed with it.
+template <typename Reply>
+using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <typename Reply>
+Owned<Reply> owned(Reply* reply)
+{
+    return Owned<Reply>(reply, &std::free);
+}
+
+// The values of a property reply of 32-bit CARDINALs; empty for anything else.
+QList<long> cardinals(const xcb_get_property_reply_t* reply)
 {
     QList<long> values;
-    const Atom atom = XInternAtom(d, name, True);
-    if (atom == None)
+    if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32)
         return values;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, rest = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, root, atom, 0, 1024, False, XA_CARDINAL, &type, &format, &count,
-                           &rest, &data) == Success &&
-        data && format == 32) {
-        const auto* longs = reinterpret_cast<const long*>(data);
-        for (unsigned long i = 0; i < count; ++i)
-            values.append(longs[i]);
-    }
-    if (data)
-        XFree(data);
+    const auto* data = static_cast<const std::uint32_t*>(
+        xcb_get_property_value(const_cast<xcb_get_property_reply_t*>(reply)));
+    const int count = xcb_get_property_value_length(reply) / 4;
+    for (int i = 0; i < count; ++i)
+        values.append(long(data[i]));
     return values;
 }
 
-// The primary monitor (or the first one, or the whole screen) and its name.
-QRect primaryMonitor(Display* d, Window root, QString* name)
+// The text of a property reply of 8-bit STRINGs; empty for anything else.
+QByteArray text(const xcb_get_property_reply_t* reply)
 {
-    QRect whole(0, 0, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d)));
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (!XRRQueryExtension(d, &eventBase, &errorBase) || !XRRQueryVersion(d, &major, &minor) ||
-        major * 100 + minor < 105)
-        return whole;
-    int count = 0;
-    XRRMonitorInfo* monitors = XRRGetMonitors(d, root, True, &count);
-    if (!monitors)
+    if (!reply || reply->format != 8)
+        return QByteArray();
+    return QByteArray(static_cast<const char*>(
+                          xcb_get_property_value(const_cast<xcb_get_property_reply_t*>(reply))),
+                      xcb_get_property_value_length(reply));
+}
+
+// The primary monitor (or the first one) and its name, from RandR's list of monitors;
+// `whole` when there is none.
+QRect primaryMonitor(xcb_connection_t* c, xcb_randr_get_monitors_reply_t* reply, QRect whole,
+                     QString* name)
+{
+    if (!reply)
         return whole;
     QRect found = whole;
-    for (int i = 0; i < count; ++i) {
-        if (i == 0 || monitors[i].primary) {
-            found = QRect(monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height);
-            if (char* atom = XGetAtomName(d, monitors[i].name)) {
-                *name = QString::fromLatin1(atom);
-                XFree(atom);
-            }
+    xcb_atom_t atom = XCB_ATOM_NONE;
+    int i = 0;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply); it.rem;
+         xcb_randr_monitor_info_next(&it), ++i) {
+        if (i == 0 || it.data->primary) {
+            found = QRect(it.data->x, it.data->y, it.data->width, it.data->height);
+            atom = it.data->name;
         }
-        if (monitors[i].primary)
+        if (it.data->primary)
             break;
     }
-    XRRFreeMonitors(monitors);
+    if (atom != XCB_ATOM_NONE) {
+        if (const auto named =
+                owned(xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr)))
+            *name = QString::fromLatin1(xcb_get_atom_name_name(named.get()),
+                                        xcb_get_atom_name_name_length(named.get()));
+    }
     return found;
 }
 
@@ -108,13 +117,7 @@ double currentXft()
     const xcb_get_property_cookie_t cookie =
         xcb_get_property(c, 0, screen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0,
                          std::numeric_limits<std::uint32_t>::max() / 4);
-    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(c, cookie, nullptr), &std::free);
-    if (!reply || reply->format != 8)
-        return 0;
-    const QByteArray resources(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                               xcb_get_property_value_length(reply.get()));
-    return xftScale(resources).value_or(0);
+    return xftScale(text(owned(xcb_get_property_reply(c, cookie, nullptr)).get())).value_or(0);
 }
 
 }  // namespace
@@ -175,20 +178,72 @@ std::optional<double> screenFactor(const QByteArray& setting, const QString& nam
 
 std::optional<Desktop> readX11()
 {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d)
+    int number = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &number);
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(c,
+                                                                                  &xcb_disconnect);
+    if (xcb_connection_has_error(c))
         return std::nullopt;
-    // A failed request gives no value here, never the end of the program.
-    const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    const Window root = DefaultRootWindow(d);
+    auto roots = xcb_setup_roots_iterator(xcb_get_setup(c));
+    // The resources are kept on the first screen's root window.
+    const xcb_window_t first = roots.rem ? roots.data->root : xcb_window_t(XCB_WINDOW_NONE);
+    for (int i = 0; i < number && roots.rem; ++i)
+        xcb_screen_next(&roots);
+    if (!roots.rem)
+        return std::nullopt;
+    const xcb_screen_t& screen = *roots.data;
+    // The questions go out in batches, each answered in one round trip. A failed request gives
+    // no value here, never the end of the program.
+    const auto property = [c](xcb_window_t window, xcb_atom_t atom, xcb_atom_t type) {
+        return xcb_get_property(c, 0, window, atom, type, 0, 1 << 20);
+    };
+    const auto areaName = xcb_intern_atom(c, 1, 13, "_NET_WORKAREA");
+    const auto currentName = xcb_intern_atom(c, 1, 20, "_NET_CURRENT_DESKTOP");
+    const auto resources = property(first, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING);
+    xcb_prefetch_extension_data(c, &xcb_randr_id);
+
+    const auto atomOf = [c](xcb_intern_atom_cookie_t cookie) {
+        const auto reply = owned(xcb_intern_atom_reply(c, cookie, nullptr));
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    const xcb_atom_t areaAtom = atomOf(areaName);
+    const xcb_atom_t currentAtom = atomOf(currentName);
+    const auto cardinalsOf = [&](xcb_atom_t atom) {
+        return atom == XCB_ATOM_NONE
+                   ? std::nullopt
+                   : std::optional(property(screen.root, atom, XCB_ATOM_CARDINAL));
+    };
+    const auto areaCookie = cardinalsOf(areaAtom);
+    const auto currentCookie = cardinalsOf(currentAtom);
+    // Asking a server without RandR would close the connection.
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
+    const bool hasRandr = randr && randr->present;
+    std::optional<xcb_randr_query_version_cookie_t> version;
+    if (hasRandr)
+        version = xcb_randr_query_version(c, 1, 5);
+
+    const auto valuesOf = [c](std::optional<xcb_get_property_cookie_t> cookie) {
+        return cookie ? cardinals(owned(xcb_get_property_reply(c, *cookie, nullptr)).get())
+                      : QList<long>();
+    };
+    const QList<long> area = valuesOf(areaCookie);
+    const QList<long> current = valuesOf(currentCookie);
+    const QByteArray resourceText =
+        text(owned(xcb_get_property_reply(c, resources, nullptr)).get());
+    Owned<xcb_randr_get_monitors_reply_t> monitors = owned<xcb_randr_get_monitors_reply_t>(nullptr);
+    if (version) {
+        const auto v = owned(xcb_randr_query_version_reply(c, *version, nullptr));
+        if (v && v->major_version * 100 + v->minor_version >= 105)
+            monitors = owned(xcb_randr_get_monitors_reply(
+                c, xcb_randr_get_monitors(c, screen.root, 1), nullptr));
+    }
+
     QString name;
-    const QRect monitor = primaryMonitor(d, root, &name);
+    const QRect monitor = primaryMonitor(
+        c, monitors.get(), QRect(0, 0, screen.width_in_pixels, screen.height_in_pixels), &name);
     Desktop desktop;
-    const char* rm = XResourceManagerString(d);
-    desktop.scale = desktopScale(rm ? QByteArray(rm) : QByteArray(), name);
+    desktop.scale = desktopScale(resourceText, name);
     desktop.workArea = monitor;
-    const QList<long> area = cardinals(d, root, "_NET_WORKAREA");
-    const QList<long> current = cardinals(d, root, "_NET_CURRENT_DESKTOP");
     const qsizetype i = current.isEmpty() ? 0 : current[0];
     if (area.size() >= 4 * (i + 1)) {
         const QRect work{int(area[4 * i]), int(area[4 * i + 1]), int(area[4 * i + 2]),
@@ -196,9 +251,6 @@ std::optional<Desktop> readX11()
         if (work.intersects(monitor))
             desktop.workArea = work.intersected(monitor);
     }
-    XSync(d, False);
-    XSetErrorHandler(previous);
-    XCloseDisplay(d);
     return desktop;
 }
 
