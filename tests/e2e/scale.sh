@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 if [ "$1" != "--screen" ]; then
   with_x=$1 prog=$2 xcursor=$3 xwatch=$4 rc=0
   for screen in 1366x768 1280x720 1024x600 3840x2160@192 1920x1200@120 1920x1080@120 \
-                1366x768-factor-1 1366x768-switch-1; do
+                1280x1024-panel 1366x768-factor-1 1366x768-switch-1; do
     size=${screen%%[@-]*}
     echo "=== $screen"
     "$with_x" -s "$size" -- bash "$here/scale.sh" --screen "$prog" "$screen" "$xcursor" "$xwatch" || rc=1
@@ -23,6 +23,8 @@ sw=${size%x*} sh=${size#*x}
 case "$name" in *@*) echo "Xft.dpi: ${name#*@}" | xrdb -merge ;; esac
 args=()
 case "$name" in
+  # A panel of 150 rows at the bottom: the work area the window manager announces.
+  *-panel) xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0, 0, $sw, $(( sh - 150 ))" ;;
   *-factor-1) export QT_SCALE_FACTOR=1 ;;
   *-switch-1) args=(--scale 1) ;;
 esac
@@ -94,6 +96,10 @@ if inside; then
 fi
 
 case "$name" in
+  *-panel)
+    check "900 rows do not fit the 874 above the panel: the factor is lowered to 0.95, 537x855 ($ww x $wh)" \
+      sized 537 855
+    ;;
   *-factor-1|*-switch-1)
     check "the user's factor 1 gives the window in screen pixels: 565x900 ($ww x $wh)" sized 565 900
     ;;
