@@ -23,8 +23,15 @@ sw=${size%x*} sh=${size#*x}
 case "$name" in *@*) echo "Xft.dpi: ${name#*@}" | xrdb -merge ;; esac
 args=()
 case "$name" in
-  # A panel of 150 rows at the bottom: the work area the window manager announces.
-  *-panel) xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0, 0, $sw, $(( sh - 150 ))" ;;
+  # A panel of 150 rows at the bottom: the work area the window manager announces. Set once
+  # the window manager has announced its own, which would otherwise overwrite it.
+  *-panel)
+    panel_area="0, 0, $sw, $(( sh - 150 ))"
+    announced() { xprop -root _NET_WORKAREA 2>/dev/null | grep -q ' = '; }
+    wait_for 5 announced
+    sleep 0.3
+    xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "$panel_area"
+    ;;
   *-factor-1) export QT_SCALE_FACTOR=1 ;;
   *-switch-1) args=(--scale 1) ;;
 esac
@@ -97,6 +104,8 @@ fi
 
 case "$name" in
   *-panel)
+    panel() { xprop -root _NET_WORKAREA | grep -q "= $panel_area\$"; }
+    check "the work area is still the one above the panel" panel
     check "900 rows do not fit the 874 above the panel: the factor is lowered to 0.95, 537x855 ($ww x $wh)" \
       sized 537 855
     ;;
