@@ -301,6 +301,24 @@ class SoundServer:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
+def played_out(server, pid, timeout=6.0):
+    """Waits until process `pid` has a stream on `server` and none of its streams plays (all
+    corked): its sounds have been played out. Returns the seconds waited, None when it still
+    plays (or has no stream) after `timeout`."""
+    env = dict(os.environ, PULSE_SERVER="unix:" + server.socket)
+    t0 = time.monotonic()
+    while True:
+        out = subprocess.run(["pactl", "list", "sink-inputs"], env=env, capture_output=True,
+                             text=True).stdout
+        mine = [b for b in out.split("Sink Input #")[1:]
+                if f'application.process.id = "{pid}"' in b]
+        if mine and all("Corked: yes" in b for b in mine):
+            return time.monotonic() - t0
+        if time.monotonic() - t0 > timeout:
+            return None
+        time.sleep(0.05)
+
+
 # --- one run ---------------------------------------------------------------------------------
 
 
@@ -440,6 +458,11 @@ def run_program(args, server):
         r["rss"] = status(p.pid, "VmHWM") / 1024
         r["so"] = shared_objects(p.pid)
         r["threads"] = status(p.pid, "Threads")
+        # Idle means nothing plays: a window begins once the sounds so far have been played
+        # out, however late the sound server started them.
+        r["played_out"] = {}
+        if server:
+            r["played_out"]["settings"] = played_out(server, p.pid)
         r["idle"] = {"settings": idle(p.pid, args.idle, server and server.pid)}
 
         t = p.click(*WEITER)
@@ -458,10 +481,14 @@ def run_program(args, server):
         r["lid_frames"] = lid_frames
         settle(p, t)
         time.sleep(0.5)
+        if server:
+            r["played_out"]["board"] = played_out(server, p.pid)
         r["idle"]["board"] = idle(p.pid, args.idle, server and server.pid)
 
         p.key("a")
         time.sleep(1.0)
+        if server:
+            r["played_out"]["question"] = played_out(server, p.pid)
         r["idle"]["question"] = idle(p.pid, args.idle, server and server.pid)
         t = p.key("j")
         r["hold_tst_answer"] = first_frame_after(p, t)
@@ -745,6 +772,9 @@ def main():
             line(f"idle {screen}: GUI thread wake-ups/s", [x["gui_wake"] for x in rs],
                  [x["gui_wake"] for x in ps])
             if mode == "server":
+                line(f"idle {screen}: waited for sounds to play out (ms)", [],
+                     [1e3 * r["played_out"][screen] if r["played_out"][screen] is not None
+                      else None for r in prog])
                 line(f"idle {screen}: sound server CPU (%)", [x["srv_cpu"] for x in rs],
                      [x["srv_cpu"] for x in ps], "{:.2f}")
                 line(f"idle {screen}: sound server wake-ups/s", [x["srv_wake"] for x in rs],
@@ -798,7 +828,10 @@ def main():
     if args.check:
         # Every figure of every run was seen.
         missing = sorted({f"{mode}/{who}/{key}" for mode in res for who in res[mode]
-                          for r in res[mode][who] for key, v in r.items() if v is None})
+                          for r in res[mode][who] for key, v in r.items() if v is None} |
+                         {f"{mode}/{who}/played_out/{screen}" for mode in res
+                          for who in res[mode] for r in res[mode][who]
+                          for screen, v in r.get("played_out", {}).items() if v is None})
         if missing:
             print("missing figures: " + ", ".join(missing))
             raise SystemExit(1)

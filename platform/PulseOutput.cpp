@@ -6,11 +6,16 @@
 // been heard, the stream is corked and emptied: it takes no more sound, the main loop sleeps,
 // and the server may suspend the sink (module-suspend-on-idle does after 5 s).
 //
-// The stream stays, though, and so does the short latency it asks of the sink. A sink whose
-// latency has grown long (no stream, or one asking for more) may take until the end of its
-// long period to start a new stream's sound: PulseAudio's null sink takes up to 2 s. Dropping
-// the stream, or asking for a long latency while idle, would spare the server's sink its
-// short period until it suspends, but would hold a waiting caller up to 2 s on such a sink.
+// The stream stays, though, and so does the short latency it asks of the sink. Some sinks
+// (PulseAudio's null sink) mix ahead as far as the shortest latency asked of them and take
+// back for a new sound no more than the latency in force: one that has mixed a long period
+// ahead (no stream, or one asking for more: 2 s on the null sink) starts a new sound only when
+// that period ends, however long the stream waits before it starts. A sink that resumes from
+// suspension for a new stream mixes its long period before the stream's latency applies, so
+// the first stream's first sound is late there; a stream that was there, corked, when the sink
+// suspended starts at once. Asking for a long latency while idle would spare the sink its
+// short period until it suspends (on the null sink about 350 wake-ups a second for 5 s), but
+// would start the next sound up to that long period late; so would dropping the stream.
 
 #include "platform/SoundOutput.h"
 
