@@ -68,7 +68,8 @@ std::optional<BmpHeader> bmpHeader(QByteArrayView data)
     h.bits = int(u16(28));
     h.offset = qsizetype(u32(10));
     h.palette = 14 + qsizetype(u32(14));
-    h.colours = h.bits == 8 ? int(u32(46) ? u32(46) : 256) : 0;
+    const quint32 used = u32(46);
+    h.colours = h.bits == 8 ? (used == 0 ? 256 : used > 256 ? 257 : int(used)) : 0;
     h.dotsX = int(qint32(u32(38)));
     h.dotsY = int(qint32(u32(42)));
     h.stride = (qsizetype(h.width) * h.bits + 31) / 32 * 4;
@@ -179,9 +180,10 @@ QList<QImage> iconImages(QByteArrayView data)
             return {};
         const int width = int(qint32(u32(at + 4)));
         const int height = int(qint32(u32(at + 8))) / 2;  // the colours, then the mask
-        const int colours = int(u32(at + 32) ? u32(at + 32) : 256);
-        if (width <= 0 || height <= 0 || width > 256 || height > 256 || colours > 256)
+        const quint32 used = u32(at + 32);
+        if (width <= 0 || height <= 0 || width > 256 || height > 256 || used > 256)
             return {};
+        const int colours = used ? int(used) : 256;
         const qsizetype stride = (qsizetype(width) * 8 + 31) / 32 * 4;
         const qsizetype maskStride = (qsizetype(width) + 31) / 32 * 4;
         const qsizetype pixels = 40 + qsizetype(colours) * 4;

@@ -301,6 +301,16 @@ TEST(IconFiles, ReadAsTheToolkitReadsThem)
         for (const qsizetype cut : {qsizetype(5), qsizetype(40), data.size() / 2, data.size() - 1})
             EXPECT_TRUE(quorvex::res::iconImages(QByteArrayView(data).first(cut)).isEmpty())
                 << file.toStdString() << " cut at " << cut;
+        // So does a bitmap claiming more colours than 8 bits can name (the last entry is one).
+        for (const quint32 colours : {257u, 0xffffffffu}) {
+            QByteArray damaged = data;
+            const int last = 6 + (int(le(data, 4, 2)) - 1) * 16;
+            const int dib = int(le(data, last + 12, 4));
+            for (int i = 0; i < 4; ++i)
+                damaged[dib + 32 + i] = char((colours >> (8 * i)) & 0xff);
+            EXPECT_TRUE(quorvex::res::iconImages(damaged).isEmpty())
+                << file.toStdString() << " with " << colours << " colours";
+        }
     }
 }
 
