@@ -34,7 +34,7 @@ program=${program:-$build/app/Quorvex}
 
 if [ "$paint" = 1 ]; then
   echo
-  echo "== painting (Google Benchmark, offscreen)"
+  echo "== painting (Google Benchmark, offscreen; mean, median, spread of 7 repetitions)"
   QT_QPA_PLATFORM=offscreen QT_ENABLE_HIGHDPI_SCALING=0 "$build/bench/quorvex_bench_paint" \
-    --benchmark_min_time=0.2
+    --benchmark_min_time=0.2 --benchmark_repetitions=7 --benchmark_report_aggregates_only=true
 fi
