@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <memory>
 
 namespace quorvex::scale {
@@ -65,6 +64,13 @@ QByteArray text(const xcb_get_property_reply_t* reply)
                       xcb_get_property_value_length(reply));
 }
 
+// Asks for the X resources, which are kept on the first screen's root window.
+xcb_get_property_cookie_t askResources(xcb_connection_t* c)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    return xcb_get_property(c, 0, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1 << 20);
+}
+
 // The primary monitor (or the first one) and its name, from RandR's list of monitors;
 // `whole` when there is none.
 QRect primaryMonitor(xcb_connection_t* c, xcb_randr_get_monitors_reply_t* reply, QRect whole,
@@ -110,14 +116,8 @@ double currentXft()
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
     if (!c)
         return 0;
-    // The resources are kept on the first screen's root window.
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    if (!screen)
-        return 0;
-    const xcb_get_property_cookie_t cookie =
-        xcb_get_property(c, 0, screen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0,
-                         std::numeric_limits<std::uint32_t>::max() / 4);
-    return xftScale(text(owned(xcb_get_property_reply(c, cookie, nullptr)).get())).value_or(0);
+    const auto reply = owned(xcb_get_property_reply(c, askResources(c), nullptr));
+    return xftScale(text(reply.get())).value_or(0);
 }
 
 }  // namespace
@@ -185,8 +185,6 @@ std::optional<Desktop> readX11()
     if (xcb_connection_has_error(c))
         return std::nullopt;
     auto roots = xcb_setup_roots_iterator(xcb_get_setup(c));
-    // The resources are kept on the first screen's root window.
-    const xcb_window_t first = roots.rem ? roots.data->root : xcb_window_t(XCB_WINDOW_NONE);
     for (int i = 0; i < number && roots.rem; ++i)
         xcb_screen_next(&roots);
     if (!roots.rem)
@@ -199,7 +197,7 @@ std::optional<Desktop> readX11()
     };
     const auto areaName = xcb_intern_atom(c, 1, 13, "_NET_WORKAREA");
     const auto currentName = xcb_intern_atom(c, 1, 20, "_NET_CURRENT_DESKTOP");
-    const auto resources = property(first, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING);
+    const auto resources = askResources(c);
     xcb_prefetch_extension_data(c, &xcb_randr_id);
 
     const auto atomOf = [c](xcb_intern_atom_cookie_t cookie) {

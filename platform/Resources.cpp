@@ -38,45 +38,88 @@ QImage decode(QIODevice* device, const char* format)
     return reader.read();
 }
 
+// The same for a file in memory.
+QImage decode(QByteArrayView data, const char* format)
+{
+    QBuffer buffer;
+    buffer.setData(data.toByteArray());
+    buffer.open(QIODevice::ReadOnly);
+    return decode(&buffer, format);
+}
+
+// Little-endian numbers of a file's headers. The caller checks that they lie inside the file.
+quint32 u16(const uchar* p, qsizetype at)
+{
+    return quint32(p[at]) | quint32(p[at + 1]) << 8;
+}
+
+quint32 u32(const uchar* p, qsizetype at)
+{
+    return u16(p, at) | u16(p, at + 2) << 16;
+}
+
+// A bitmap's information header (BITMAPINFOHEADER and its later forms), as BMP files and the
+// bitmaps of icon and cursor files begin: uncompressed, one plane, its palette right after.
+struct BitmapInfo {
+    quint32 headerSize = 0;
+    int width = 0;
+    int height = 0;  // negative: top-down
+    int bits = 0;
+    int colours = 0;  // of the palette; 257 for a count above what 8 bits can name
+    int dotsX = 0;
+    int dotsY = 0;
+    qsizetype stride() const { return (qsizetype(width) * bits + 31) / 32 * 4; }
+};
+
+std::optional<BitmapInfo> bitmapInfo(QByteArrayView data, qsizetype at)
+{
+    const auto* p = reinterpret_cast<const uchar*>(data.data());
+    if (at < 0 || data.size() - at < 40 || u32(p, at) < 40 || u16(p, at + 12) != 1 ||
+        u32(p, at + 16) != 0)
+        return std::nullopt;
+    BitmapInfo info;
+    info.headerSize = u32(p, at);
+    info.width = int(qint32(u32(p, at + 4)));
+    info.height = int(qint32(u32(p, at + 8)));
+    info.bits = int(u16(p, at + 14));
+    const quint32 used = u32(p, at + 32);
+    info.colours = info.bits <= 8 ? (used == 0 ? 1 << info.bits : used > 256 ? 257 : int(used)) : 0;
+    info.dotsX = int(qint32(u32(p, at + 24)));
+    info.dotsY = int(qint32(u32(p, at + 28)));
+    return info;
+}
+
+// Reads `count` palette entries (blue, green, red, unused) from `p` into `out`.
+void readPalette(const uchar* p, int count, QRgb* out)
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = qRgb(p[i * 4 + 2], p[i * 4 + 1], p[i * 4]);
+}
+
 // The stored pictures are uncompressed BMPs of 24 bits, or of 8 bits with a palette, with
 // their rows bottom-up, as the resource generator writes them. Those are read here, into the
 // image the toolkit's reader makes of them (RGB32, or Indexed8 with the file's palette), in a
 // fraction of the reader's time; anything else is left to the reader.
 struct BmpHeader {
-    int width = 0;
-    int height = 0;
-    int bits = 0;
+    BitmapInfo info;
     qsizetype offset = 0;   // of the pixels
-    qsizetype stride = 0;   // bytes a row
     qsizetype palette = 0;  // of the palette
-    int colours = 0;
-    int dotsX = 0;
-    int dotsY = 0;
 };
 
 std::optional<BmpHeader> bmpHeader(QByteArrayView data)
 {
     const auto* p = reinterpret_cast<const uchar*>(data.data());
-    const auto u16 = [p](int at) { return quint32(p[at]) | quint32(p[at + 1]) << 8; };
-    const auto u32 = [&](int at) { return u16(at) | u16(at + 2) << 16; };
-    if (data.size() < 54 || p[0] != 'B' || p[1] != 'M' || u32(14) < 40 || u16(26) != 1 ||
-        u32(30) != 0)
+    if (data.size() < 54 || p[0] != 'B' || p[1] != 'M')
         return std::nullopt;
-    BmpHeader h;
-    h.width = int(qint32(u32(18)));
-    h.height = int(qint32(u32(22)));  // negative: top-down, left to the reader
-    h.bits = int(u16(28));
-    h.offset = qsizetype(u32(10));
-    h.palette = 14 + qsizetype(u32(14));
-    const quint32 used = u32(46);
-    h.colours = h.bits == 8 ? (used == 0 ? 256 : used > 256 ? 257 : int(used)) : 0;
-    h.dotsX = int(qint32(u32(38)));
-    h.dotsY = int(qint32(u32(42)));
-    h.stride = (qsizetype(h.width) * h.bits + 31) / 32 * 4;
-    if (h.width <= 0 || h.height <= 0 || h.width > 32768 || h.height > 32768 ||
-        (h.bits != 24 && h.bits != 8) || h.colours > 256 ||
-        h.palette + qsizetype(h.colours) * 4 > h.offset || h.offset > data.size() ||
-        h.stride * h.height > data.size() - h.offset)
+    const std::optional<BitmapInfo> info = bitmapInfo(data, 14);
+    if (!info)
+        return std::nullopt;
+    BmpHeader h{*info, qsizetype(u32(p, 10)), 14 + qsizetype(u32(p, 14))};
+    const BitmapInfo& i = h.info;  // a negative height (top-down) is left to the reader
+    if (i.width <= 0 || i.height <= 0 || i.width > 32768 || i.height > 32768 ||
+        (i.bits != 24 && i.bits != 8) || i.colours > 256 ||
+        h.palette + qsizetype(i.colours) * 4 > h.offset || h.offset > data.size() ||
+        i.stride() * i.height > data.size() - h.offset)
         return std::nullopt;
     return h;
 }
@@ -86,31 +129,30 @@ QImage readBmp(QByteArrayView data)
     const std::optional<BmpHeader> h = bmpHeader(data);
     if (!h)
         return QImage();
+    const BitmapInfo& info = h->info;
     const auto* p = reinterpret_cast<const uchar*>(data.data());
-    QImage image(h->width, h->height,
-                 h->bits == 24 ? QImage::Format_RGB32 : QImage::Format_Indexed8);
+    QImage image(info.width, info.height,
+                 info.bits == 24 ? QImage::Format_RGB32 : QImage::Format_Indexed8);
     if (image.isNull())
         return image;
-    if (h->bits == 8) {
-        QList<QRgb> table(h->colours);
-        for (int i = 0; i < h->colours; ++i) {
-            const uchar* c = p + h->palette + qsizetype(i) * 4;
-            table[i] = qRgb(c[2], c[1], c[0]);
-        }
+    if (info.bits == 8) {
+        QList<QRgb> table(info.colours);
+        readPalette(p + h->palette, info.colours, table.data());
         image.setColorTable(table);
     }
-    for (int y = 0; y < h->height; ++y) {
-        const uchar* row = p + h->offset + qsizetype(h->height - 1 - y) * h->stride;
-        if (h->bits == 8) {
-            std::memcpy(image.scanLine(y), row, size_t(h->width));
+    const qsizetype stride = info.stride();
+    for (int y = 0; y < info.height; ++y) {
+        const uchar* row = p + h->offset + qsizetype(info.height - 1 - y) * stride;
+        if (info.bits == 8) {
+            std::memcpy(image.scanLine(y), row, size_t(info.width));
             continue;
         }
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < h->width; ++x, row += 3)
+        for (int x = 0; x < info.width; ++x, row += 3)
             out[x] = qRgb(row[2], row[1], row[0]);
     }
-    image.setDotsPerMeterX(h->dotsX);
-    image.setDotsPerMeterY(h->dotsY);
+    image.setDotsPerMeterX(info.dotsX);
+    image.setDotsPerMeterY(info.dotsY);
     return image;
 }
 
@@ -149,50 +191,43 @@ QList<QImage> iconImages(QByteArrayView data)
 {
     const auto* p = reinterpret_cast<const uchar*>(data.data());
     const qsizetype size = data.size();
-    const auto u16 = [p](qsizetype at) { return quint32(p[at]) | quint32(p[at + 1]) << 8; };
-    const auto u32 = [&](qsizetype at) { return u16(at) | u16(at + 2) << 16; };
-    if (size < 6 || u16(0) != 0 || (u16(2) != 1 && u16(2) != 2))
+    if (size < 6 || u16(p, 0) != 0 || (u16(p, 2) != 1 && u16(p, 2) != 2))
         return {};
-    const int count = int(u16(4));
+    const int count = int(u16(p, 4));
     if (count == 0 || 6 + qsizetype(count) * 16 > size)
         return {};
     QList<QImage> images;
     for (int i = 0; i < count; ++i) {
         const qsizetype entry = 6 + qsizetype(i) * 16;
-        const qsizetype bytes = u32(entry + 8);
-        const qsizetype at = u32(entry + 12);
+        const qsizetype bytes = u32(p, entry + 8);
+        const qsizetype at = u32(p, entry + 12);
         if (at > size || bytes > size - at)
             return {};
         const QByteArrayView body = data.sliced(at, bytes);
         if (body.startsWith("\x89PNG\r\n\x1a\n")) {
-            QBuffer buffer;
-            buffer.setData(body.toByteArray());
-            buffer.open(QIODevice::ReadOnly);
-            QImage png = decode(&buffer, "png");
+            QImage png = decode(body, "png");
             if (png.isNull())
                 return {};
             images.append(png);
             continue;
         }
-        const uchar* b = p + at;
-        if (bytes < 40 || u32(at) != 40 || u16(at + 12) != 1 || u16(at + 14) != 8 ||
-            u32(at + 16) != 0)
+        // The bitmap's height counts its colours and its mask.
+        const std::optional<BitmapInfo> info = bitmapInfo(body, 0);
+        if (!info || info->headerSize != 40 || info->bits != 8 || info->colours > 256)
             return {};
-        const int width = int(qint32(u32(at + 4)));
-        const int height = int(qint32(u32(at + 8))) / 2;  // the colours, then the mask
-        const quint32 used = u32(at + 32);
-        if (width <= 0 || height <= 0 || width > 256 || height > 256 || used > 256)
+        const int width = info->width;
+        const int height = info->height / 2;
+        if (width <= 0 || height <= 0 || width > 256 || height > 256)
             return {};
-        const int colours = used ? int(used) : 256;
-        const qsizetype stride = (qsizetype(width) * 8 + 31) / 32 * 4;
+        const qsizetype stride = info->stride();
         const qsizetype maskStride = (qsizetype(width) + 31) / 32 * 4;
-        const qsizetype pixels = 40 + qsizetype(colours) * 4;
+        const qsizetype pixels = 40 + qsizetype(info->colours) * 4;
         const qsizetype mask = pixels + stride * height;
         if (mask + maskStride * height > bytes)
             return {};
+        const uchar* b = p + at;
         QRgb table[256] = {};
-        for (int c = 0; c < colours; ++c)
-            table[c] = qRgb(b[40 + c * 4 + 2], b[40 + c * 4 + 1], b[40 + c * 4]);
+        readPalette(b + 40, info->colours, table);
         QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
         if (image.isNull())
             return {};
@@ -226,7 +261,7 @@ QSize formPictureSize(QStringView form, QStringView component)
         path(QStringLiteral("pictures/") + form.toString().toLower(), component, u".bmp");
     if (const QResource stored(file); stored.isValid())
         if (const auto h = bmpHeader(stored.uncompressedData()))
-            return QSize(h->width, h->height);
+            return QSize(h->info.width, h->info.height);
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return QSize();
@@ -247,21 +282,13 @@ QCursor cursor(QStringView name, qreal ratio)
     const QByteArray data = readAll(path(u"cursors", name, detailed ? u"@2x.cur" : u".cur"));
     if (data.size() < 22)
         return QCursor();
-    const auto u16 = [&](int at) {
-        return int(quint8(data[at])) | (int(quint8(data[at + 1])) << 8);
-    };
-    const int hotX = u16(10);
-    const int hotY = u16(12);
-    const auto read = [&data](const char* format) {
-        QBuffer buffer;
-        buffer.setData(data);
-        buffer.open(QIODevice::ReadOnly);
-        return decode(&buffer, format);
-    };
+    const auto* p = reinterpret_cast<const uchar*>(data.constData());
+    const int hotX = int(u16(p, 10));
+    const int hotY = int(u16(p, 12));
     const QList<QImage> images = iconImages(data);
-    QImage image = images.isEmpty() ? read("cur") : images.first();
+    QImage image = images.isEmpty() ? decode(data, "cur") : images.first();
     if (image.isNull())
-        image = read("ico");
+        image = decode(data, "ico");
     if (image.isNull())
         return QCursor();
     if (!detailed)
