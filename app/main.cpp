@@ -117,6 +117,10 @@ int main(int argc, char* argv[])
     // then on.
     quorvex::Speaker speaker(quorvex::Speaker::Opening::WhenAsked);
     createForms(&speaker);
+    // The main window takes the program icon once it exists and before it is shown: given
+    // before, the toolkit would turn the icon into the window's property twice as it makes the
+    // window (about a millisecond each, mostly for the 256-pixel image).
+    Form1->winId();
     QApplication::setWindowIcon(quorvex::res::mainIcon());
     iconReader.join();
     Form1->setWindowTitle(quorvex::kMainCaption);

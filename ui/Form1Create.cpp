@@ -214,8 +214,6 @@ void TForm1::buildDesign()
 
     setTabOrder(XButton1, XButton2);
     setTabOrder(XButton2, XButton3);
-    // Last, as its images may still be being decoded ahead (see res::mainIconImages).
-    setWindowIcon(res::mainIcon());
 
     flow.run(GameFlow::Phase::SlideIn, 10);
 }
