@@ -10,12 +10,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/shape.h>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
 
 namespace quorvex::shape {
 
@@ -102,35 +102,35 @@ void roundCorners(QWindow* window, int d)
     if (!window || !window->handle() || window->devicePixelRatio() == 1 ||
         QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
-    const qreal ratio = window->devicePixelRatio();
-    Display* dpy = XOpenDisplay(nullptr);
-    if (!dpy)
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
         return;
-    int eventBase = 0, errorBase = 0;
-    if (!XShapeQueryExtension(dpy, &eventBase, &errorBase)) {
-        XCloseDisplay(dpy);  // Qt's mask stands
+    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c, &xcb_shape_id);
+    if (!shape || !shape->present)
+        return;  // Qt's mask stands
+    // The requests are checked, so that an error (the window gone meanwhile) comes back here
+    // instead of to the toolkit's event handling.
+    const auto id = xcb_window_t(window->winId());
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
+    if (!geometry)
         return;
-    }
-    // An X error (the window gone meanwhile) must not end the program, as Xlib's default
-    // handler would; the handler is the process's, so it is put back afterwards.
-    const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    const Window id = Window(window->winId());
-    Window root = 0;
-    int x = 0, y = 0;
-    unsigned int w = 0, h = 0, border = 0, depth = 0;
-    if (XGetGeometry(dpy, id, &root, &x, &y, &w, &h, &border, &depth) && w > 0 && h > 0) {
-        // The region at the window's device pixels, filled the way the 1x region is.
-        const QRegion region = roundedRect(QSize(int(w), int(h)), d * ratio);
-        QVector<XRectangle> rects;
-        for (const QRect& rect : region)
-            rects.append(XRectangle{short(rect.x()), short(rect.y()), ushort(rect.width()),
-                                    ushort(rect.height())});
-        XShapeCombineRectangles(dpy, id, ShapeBounding, 0, 0, rects.data(), int(rects.size()),
-                                ShapeSet, YXBanded);
-    }
-    XSync(dpy, False);
-    XSetErrorHandler(previous);
-    XCloseDisplay(dpy);
+    const QSize size(geometry->width, geometry->height);
+    std::free(geometry);
+    if (size.isEmpty())
+        return;
+    // The region at the window's device pixels, filled the way the 1x region is.
+    const QRegion region = roundedRect(size, d * window->devicePixelRatio());
+    std::vector<xcb_rectangle_t> rects;
+    rects.reserve(size_t(region.rectCount()));
+    for (const QRect& rect : region)
+        rects.push_back({int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()),
+                         uint16_t(rect.height())});
+    std::free(xcb_request_check(
+        c, xcb_shape_rectangles_checked(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+                                        XCB_CLIP_ORDERING_YX_BANDED, id, 0, 0,
+                                        uint32_t(rects.size()), rects.data())));
 }
 
 }  // namespace quorvex::shape

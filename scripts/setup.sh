@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxkbcommon-dev libxcb1-dev
   qt6-svg-dev
   libpulse-dev libsdl2-dev libgtest-dev libgmock-dev
-  libx11-dev libxcb-randr0-dev libxext-dev libfontconfig-dev
+  libx11-dev libxcb-randr0-dev libxcb-shape0-dev libfontconfig-dev
   # the sanitizer build and its fuzz targets (libFuzzer comes with clang's runtime)
   clang libclang-rt-14-dev
   fonts-liberation
