@@ -308,18 +308,22 @@ const QList<QImage>& mainIconImages()
     static const QList<QImage> images = [] {
         const QString name = path(u"icons", u"mainicon", u".ico");
         QList<QImage> read = iconImages(readAll(name));
-        if (!read.isEmpty())
-            return read;
-        QFile file(name);
-        if (!file.open(QIODevice::ReadOnly))
-            return read;
-        QImageReader reader(&file, "ico");
-        reader.setAutoDetectImageFormat(false);
-        for (QImage image; reader.read(&image);) {
-            read.append(image);
-            if (!reader.jumpToNextImage())
-                break;
+        if (read.isEmpty()) {
+            QFile file(name);
+            if (!file.open(QIODevice::ReadOnly))
+                return read;
+            QImageReader reader(&file, "ico");
+            reader.setAutoDetectImageFormat(false);
+            for (QImage image; reader.read(&image);) {
+                read.append(image);
+                if (!reader.jumpToNextImage())
+                    break;
+            }
         }
+        // In the format the icon's pixmaps keep, which then share the images' pixels instead
+        // of converting them (the 256-pixel image is a PNG, read as ARGB32).
+        for (QImage& image : read)
+            image.convertTo(QImage::Format_ARGB32_Premultiplied);
         return read;
     }();
     return images;
