@@ -320,10 +320,10 @@ const QList<QImage>& mainIconImages()
                     break;
             }
         }
-        // In the format the icon's pixmaps keep, which then share the images' pixels instead
-        // of converting them (the 256-pixel image is a PNG, read as ARGB32).
+        // In the format a window's icon property takes (see mainIcon); the 256-pixel image, a
+        // PNG, is read so already.
         for (QImage& image : read)
-            image.convertTo(QImage::Format_ARGB32_Premultiplied);
+            image.convertTo(QImage::Format_ARGB32);
         return read;
     }();
     return images;
@@ -333,10 +333,14 @@ QIcon mainIcon()
 {
     // The windows share one copy, kept for the whole run, as the last window may give up its
     // copy after the application.
+    // Its pixmaps share the images' pixels unconverted. The toolkit turns each of them into a
+    // window's icon property as ARGB32, so they are not converted there either: converted to
+    // the premultiplied format pixmaps otherwise take, and back, the 256-pixel image alone
+    // took about a millisecond, for each window and twice for a dialog.
     static const QIcon* const icon = [] {
         auto* sizes = new QIcon;
         for (const QImage& image : mainIconImages())
-            sizes->addPixmap(QPixmap::fromImage(image));
+            sizes->addPixmap(QPixmap::fromImage(image, Qt::NoFormatConversion));
         return sizes;
     }();
     return *icon;
