@@ -471,6 +471,17 @@ void SingleInstance::stopListening()
     listenFd_ = -1;
     if (!abstract_)
         ::unlink(QFile::encodeName(socketPath()).constData());
+    // Starts whose connection was taken but whose request has not been read are told that
+    // this instance is ending, so that they wait for it instead of for an answer. (A peer
+    // done with has its notifier disabled and its socket closed already.)
+    for (auto* peer : findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly)) {
+        if (!peer->isEnabled())
+            continue;
+        const auto fd = int(peer->socket());
+        delete peer;
+        ::send(fd, kClosing.constData(), size_t(kClosing.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::close(fd);
+    }
 }
 
 void SingleInstance::release()

@@ -57,7 +57,8 @@ public:
     // Waits at most `timeoutMs` for its answer.
     Answer requestActivation(const QString& caption, int timeoutMs = 500) const;
 
-    // Stops answering requests; the lock stays.
+    // Stops answering requests; a start whose request is still unread is answered that this
+    // instance is closing. The lock stays.
     void stopListening();
     // Drops the lock and stops listening.
     void release();

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -39,6 +40,22 @@ QCoreApplication& app()
 QByteArray bytes(const QString& path)
 {
     return QFile::encodeName(path);
+}
+
+// A socket connected to `first`'s, as anything of the user's could connect; -1 if it cannot.
+int connectTo(const SingleInstance& first)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = bytes(first.socketPath());
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    if (fd >= 0 &&
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 // Asks from another thread while this one runs the first instance's event loop, which
@@ -251,13 +268,8 @@ TEST_F(SingleInstanceTest, OverlongRequestIsDropped)
     ASSERT_TRUE(first.listen());
     QSignalSpy spy(&first, &SingleInstance::activationRequested);
 
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const int fd = connectTo(first);
     ASSERT_GE(fd, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray path = bytes(first.socketPath());
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     const QByteArray flood(6000, 'x');
     ASSERT_EQ(::send(fd, flood.constData(), size_t(flood.size()), MSG_NOSIGNAL), flood.size());
     QTest::qWait(100);
@@ -272,4 +284,31 @@ TEST_F(SingleInstanceTest, OverlongRequestIsDropped)
     EXPECT_EQ(ask(second, QStringLiteral("Quorvex")), SingleInstance::Answer::Done);
     ASSERT_TRUE(spy.count() == 1 || spy.wait(2000));
     EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("Quorvex"));
+}
+
+// A start whose connection was taken but whose request was not read yet when the first
+// instance stopped listening (on its way out) is told at once that the first is closing,
+// instead of being left to wait for an answer that never comes.
+TEST_F(SingleInstanceTest, ConnectionTakenBeforeTheEndIsAnsweredClosing)
+{
+    app();
+    SingleInstance first(name_);
+    ASSERT_TRUE(first.acquire());
+    ASSERT_TRUE(first.listen());
+    QSignalSpy spy(&first, &SingleInstance::activationRequested);
+
+    const int fd = connectTo(first);
+    ASSERT_GE(fd, 0);
+    QTest::qWait(100);  // taken: nothing sent yet, so nothing read
+    first.stopListening();
+
+    pollfd reply{fd, POLLIN, 0};
+    ASSERT_EQ(::poll(&reply, 1, 2000), 1) << "no answer";
+    char buffer[32] = {};
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer - 1, MSG_DONTWAIT);
+    EXPECT_EQ(QByteArray(buffer, n > 0 ? int(n) : 0), QByteArray("closing\n"));
+    EXPECT_EQ(::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT), 0) << "hung up after it";
+    ::close(fd);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(spy.count(), 0);
 }
