@@ -332,11 +332,10 @@ const QList<QImage>& mainIconImages()
 QIcon mainIcon()
 {
     // The windows share one copy, kept for the whole run, as the last window may give up its
-    // copy after the application.
-    // Its pixmaps share the images' pixels unconverted. The toolkit turns each of them into a
-    // window's icon property as ARGB32, so they are not converted there either: converted to
-    // the premultiplied format pixmaps otherwise take, and back, the 256-pixel image alone
-    // took about a millisecond, for each window and twice for a dialog.
+    // copy after the application. Its pixmaps keep the images' pixels as they are, in ARGB32,
+    // the format in which the toolkit puts them into a window's icon property. Converted to
+    // the premultiplied format pixmaps otherwise take, and back for each window (twice for a
+    // dialog), the 256-pixel image alone took about a millisecond each time.
     static const QIcon* const icon = [] {
         auto* sizes = new QIcon;
         for (const QImage& image : mainIconImages())

@@ -35,8 +35,8 @@ QCursor cursor(QStringView name, qreal ratio = 1);
 
 // The program icon "MAINICON" with all its images.
 QIcon mainIcon();
-// Its images, decoded once, as ARGB32. Safe to call from any thread, so that the decoding (a few
-// milliseconds) can be done ahead, on a thread of its own; mainIcon() waits for it then.
+// Its images, decoded once, as ARGB32. Safe to call from any thread, so that the decoding (a
+// few milliseconds) can be done ahead, on a thread of its own; mainIcon() waits for it then.
 const QList<QImage>& mainIconImages();
 // The images of an icon or cursor file, as the toolkit's icon reader makes them. Empty for a
 // damaged file, and for one holding a kind of image the program's own files do not use.

@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
-#include <QVector>
 #include <QWindow>
 
 #include <algorithm>
@@ -112,8 +111,9 @@ void roundCorners(QWindow* window, int d)
     // The requests are checked, so that an error (the window gone meanwhile) comes back here
     // instead of to the toolkit's event handling.
     const auto id = xcb_window_t(window->winId());
-    xcb_get_geometry_reply_t* geometry =
-        xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), &error);
+    std::free(error);
     if (!geometry)
         return;
     const QSize size(geometry->width, geometry->height);
