@@ -12,6 +12,8 @@
 #include <cstring>
 #include <optional>
 
+#include "resources/PictureSizes.h"
+
 namespace quorvex::res {
 
 namespace {
@@ -257,17 +259,13 @@ QImage formPicture(QStringView form, QStringView component, qreal ratio)
 
 QSize formPictureSize(QStringView form, QStringView component)
 {
-    const QString file =
-        path(QStringLiteral("pictures/") + form.toString().toLower(), component, u".bmp");
-    if (const QResource stored(file); stored.isValid())
-        if (const auto h = bmpHeader(stored.uncompressedData()))
-            return QSize(h->info.width, h->info.height);
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return QSize();
-    QImageReader reader(&f, "bmp");
-    reader.setAutoDetectImageFormat(false);
-    return reader.size();
+    // From the table the build writes: reading the header would mean unpacking the picture.
+    const QString name =
+        form.toString().toLower() + QLatin1Char('/') + component.toString().toLower();
+    for (const PictureSize& stored : pictureSizes())
+        if (QStringView(stored.name) == name)
+            return QSize(stored.width, stored.height);
+    return QSize();
 }
 
 QByteArray wave(QStringView name)

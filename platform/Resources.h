@@ -23,7 +23,7 @@ QImage bitmap(QStringView name, qreal ratio = 1);
 // A picture of a window's design, by window and component: ("Form1", "smil"),
 // ("Form1", "rot"), ("Form2", "Image1"), ...
 QImage formPicture(QStringView form, QStringView component, qreal ratio = 1);
-// The size of formPicture(form, component), from the file's header alone.
+// The size of formPicture(form, component), known without reading the picture.
 QSize formPictureSize(QStringView form, QStringView component);
 
 // A sound: the whole RIFF WAVE file.
