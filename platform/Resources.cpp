@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QPixmap>
 #include <QResource>
+#include <QtEndian>
 
 #include <fontconfig/fontconfig.h>
 
@@ -149,9 +150,16 @@ QImage readBmp(QByteArrayView data)
             std::memcpy(image.scanLine(y), row, size_t(info.width));
             continue;
         }
+        // Blue, green and red, read as the low three bytes of a little-endian word, are the
+        // colour as QRgb holds it. The last pixel of a row may end the file: it is read by byte.
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < info.width; ++x, row += 3)
-            out[x] = qRgb(row[2], row[1], row[0]);
+        const int last = info.width - 1;
+        for (int x = 0; x < last; ++x, row += 3) {
+            quint32 word;
+            std::memcpy(&word, row, sizeof word);
+            out[x] = 0xff000000u | (qFromLittleEndian(word) & 0xffffffu);
+        }
+        out[last] = qRgb(row[2], row[1], row[0]);
     }
     image.setDotsPerMeterX(info.dotsX);
     image.setDotsPerMeterY(info.dotsY);
