@@ -151,7 +151,8 @@ QImage readBmp(QByteArrayView data)
             continue;
         }
         // Blue, green and red, read as the low three bytes of a little-endian word, are the
-        // colour as QRgb holds it. The last pixel of a row may end the file: it is read by byte.
+        // colour as QRgb holds it. At a row's last pixel the word would reach past the row (past
+        // the file's end for the top row), so that pixel is read by byte.
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
         const int last = info.width - 1;
         for (int x = 0; x < last; ++x, row += 3) {
