@@ -34,6 +34,39 @@ check "and keeps running" kill -0 "$again"
 kill -9 "$again"; wait "$again" 2>/dev/null
 wait_for 5 sh -c '! xdotool search --name "^Quorvex" >/dev/null 2>&1'
 
+# A start that has reached the first instance, but whose request the first has not read yet
+# when it ends (Esc), is told that the first is closing instead of being left without an
+# answer. The client connects and sends nothing, as such a start would be at that moment.
+"$prog" & first=$!; pids+=("$first")
+check "a first start shows its main window" wait_for 10 one_main_window
+win=$(main_windows)
+wait_for 10 settled "$win"
+xdotool windowactivate --sync "$win" 2>/dev/null
+wait_for 5 is_active "$win"
+reply=$(mktemp)
+python3 - "$XDG_RUNTIME_DIR/AA4AD702-NUV140123-B652-50C7F685BE4C.sock" >"$reply" <<'PY' &
+import socket, sys
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.connect(sys.argv[1])
+s.settimeout(15)
+got = b""
+try:
+    while chunk := s.recv(64):
+        got += chunk
+except OSError:
+    pass
+sys.stdout.write(got.decode(errors="replace"))
+PY
+client=$!
+sleep 0.5   # taken by the first instance, nothing to read
+xdotool key Escape
+ended() { ! kill -0 "$1" 2>/dev/null; }
+check "the first instance ends on Esc" wait_for 10 ended "$first"
+wait "$client"
+check "the waiting start was answered 'closing' (got '$(tr -d '\n' <"$reply")')" \
+  [ "$(cat "$reply")" = "closing" ]
+rm -f "$reply"
+
 burst=()
 for _ in $(seq 10); do "$prog" & burst+=($!); pids+=($!); done
 wait_for 10 one_main_window
