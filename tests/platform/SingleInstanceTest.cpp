@@ -95,6 +95,14 @@ protected:
         qunsetenv("XDG_CACHE_HOME");
         qputenv("TMPDIR", bytes(tmp.path()));
     }
+    // Makes `first` the first instance, listening, with `fd` a socket connected to it.
+    static void listenWithAPeer(SingleInstance& first, int& fd)
+    {
+        ASSERT_TRUE(first.acquire());
+        ASSERT_TRUE(first.listen());
+        fd = connectTo(first);
+        ASSERT_GE(fd, 0);
+    }
     // As another user would leave it: the folder of the temp dir fallback, made first.
     static bool foreignTempFolder()
     {
@@ -264,12 +272,9 @@ TEST_F(SingleInstanceTest, OverlongRequestIsDropped)
 {
     app();
     SingleInstance first(name_);
-    ASSERT_TRUE(first.acquire());
-    ASSERT_TRUE(first.listen());
+    int fd = -1;
+    ASSERT_NO_FATAL_FAILURE(listenWithAPeer(first, fd));
     QSignalSpy spy(&first, &SingleInstance::activationRequested);
-
-    const int fd = connectTo(first);
-    ASSERT_GE(fd, 0);
     const QByteArray flood(6000, 'x');
     ASSERT_EQ(::send(fd, flood.constData(), size_t(flood.size()), MSG_NOSIGNAL), flood.size());
     QTest::qWait(100);
@@ -293,12 +298,9 @@ TEST_F(SingleInstanceTest, ConnectionTakenBeforeTheEndIsAnsweredClosing)
 {
     app();
     SingleInstance first(name_);
-    ASSERT_TRUE(first.acquire());
-    ASSERT_TRUE(first.listen());
+    int fd = -1;
+    ASSERT_NO_FATAL_FAILURE(listenWithAPeer(first, fd));
     QSignalSpy spy(&first, &SingleInstance::activationRequested);
-
-    const int fd = connectTo(first);
-    ASSERT_GE(fd, 0);
     QTest::qWait(100);  // taken: nothing sent yet, so nothing read
     first.stopListening();
 
