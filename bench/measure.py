@@ -9,7 +9,7 @@ server (xprobe), processor time and wake-ups from /proc (per-thread schedstat), 
 /proc/PID/status and /proc/PID/maps, input goes in through XTest.
 
 Usage: measure.py --program P --reference R --xprobe X --sounds DIR [--runs N] [--idle S]
-                  [--rows N] [--trace] [--label TEXT] [--dump DIR] [--check]
+                  [--rows N] [--starts N] [--trace] [--label TEXT] [--dump DIR] [--check]
 """
 
 import argparse
@@ -389,6 +389,19 @@ def run_reference(args, server):
         shutil.rmtree(d, ignore_errors=True)
 
 
+def run_start(args, program, server):
+    """One start alone: the program started, its first frame seen, the program killed."""
+    d, env = sandbox(server)
+    p = Probe(args.xprobe, [program], env)
+    try:
+        p.find_main()
+        p.wait_event(lambda e: e[1] == "damage" and e[2] == p.main, 10)
+        return start_figures(p)
+    finally:
+        p.stop()
+        shutil.rmtree(d, ignore_errors=True)
+
+
 def schedule_ratio(points, tick):
     """Ratio of the time from the first to the last of `points` (time, tick number) to the
     schedule's ticks x interval."""
@@ -641,7 +654,7 @@ def holds(res):
     return out
 
 
-def reaches(args, res, lengths):
+def reaches(args, res, starts, lengths):
     """Each goal against the medians of this run (with a sound server unless said)."""
     ref, prog = res["server"]["ref"], res["server"]["prog"]
     rows = []
@@ -664,7 +677,8 @@ def reaches(args, res, lengths):
         none = median([r["idle"][screen]["wake"] for r in res["none"]["prog"]])
         goal(f"idle {screen}, no sound server: our wake-ups/s", none, "0",
              none is not None and none < 0.1, "{:.1f}")
-    frame = ratio_of(median([r["frame"] for r in prog]), median([r["frame"] for r in ref]))
+    frame = ratio_of(median([r["frame"] for r in starts["server"]["prog"]]),
+                     median([r["frame"] for r in starts["server"]["ref"]]))
     goal("start to first painted frame (x reference)", frame, "<= 1.10",
          frame is not None and frame <= 1.10)
     rss = ratio_of(median([r["rss"] for r in prog]), median([r["rss"] for r in ref]))
@@ -713,6 +727,8 @@ def main():
     ap.add_argument("--runs", type=int, default=6)
     ap.add_argument("--idle", type=float, default=20.0)
     ap.add_argument("--rows", type=int, default=12)
+    ap.add_argument("--starts", type=int, default=24,
+                    help="interleaved starts alone, beside those of the runs")
     ap.add_argument("--trace", action="store_true")
     ap.add_argument("--label", default="")
     ap.add_argument("--dump", help="a folder to write each run's events into")
@@ -724,6 +740,8 @@ def main():
     began = time.monotonic()
     server = SoundServer()
     res = {"server": {"ref": [], "prog": []}, "none": {"ref": [], "prog": []}}
+    # The start figures of every start: those of the runs and as many again alone.
+    starts = {mode: {"ref": [], "prog": []} for mode in res}
     try:
         for i in range(args.runs):
             for mode in ("server", "none"):
@@ -732,6 +750,16 @@ def main():
                 res[mode]["prog"].append(run_program(args, srv))
             print(f"  run {i + 1}/{args.runs} done ({time.monotonic() - began:.0f} s)",
                   flush=True)
+        for i in range(args.starts):
+            for mode in ("server", "none"):
+                srv = server if mode == "server" else None
+                starts[mode]["ref"].append(run_start(args, args.reference, srv))
+                starts[mode]["prog"].append(run_start(args, args.program, srv))
+        print(f"  {args.starts} starts alone done ({time.monotonic() - began:.0f} s)", flush=True)
+        for mode in res:
+            for who in ("ref", "prog"):
+                starts[mode][who] += [{"map": r["map"], "frame": r["frame"]}
+                                      for r in res[mode][who]]
         traces = None
         if args.trace:
             traces = {"ref": trace_start(args, args.reference, server),
@@ -753,9 +781,10 @@ def main():
 
         def line(what, rv, pv, fmt="{:.1f}"):
             print(row.format(what, spread(rv, fmt), spread(pv, fmt), ratio(median(pv), median(rv))))
-        line("start to first map (ms)", [r["map"] for r in ref], [r["map"] for r in prog])
-        line("start to first painted frame (ms)", [r["frame"] for r in ref],
-             [r["frame"] for r in prog])
+        n = len(starts[mode]["prog"])
+        for key, what in (("map", "first map"), ("frame", "first painted frame")):
+            line(f"start to {what} (ms; {n} starts)", [r[key] for r in starts[mode]["ref"]],
+                 [r[key] for r in starts[mode]["prog"]])
         # The floor for the end of the slide-in: the reference's first frame plus the ticks.
         ticks = -(-(FPO + WIN_W) // 40) * SLIDE_TICK
         line(f"start to end of slide-in (ms; ref: frame+{ticks})",
@@ -822,7 +851,7 @@ def main():
                           ("connects", "connections"), ("read_kib", "bytes read (KiB)")):
             a, b = traces["ref"][key], traces["prog"][key]
             print(row.format(what, f"{a:.0f}", f"{b:.0f}", ratio(b, a)))
-    reaches(args, res, lengths)
+    reaches(args, res, starts, lengths)
     print()
     print(f"(took {time.monotonic() - began:.0f} s)")
     if args.check:
