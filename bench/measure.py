@@ -755,7 +755,8 @@ def main():
                 srv = server if mode == "server" else None
                 starts[mode]["ref"].append(run_start(args, args.reference, srv))
                 starts[mode]["prog"].append(run_start(args, args.program, srv))
-        print(f"  {args.starts} starts alone done ({time.monotonic() - began:.0f} s)", flush=True)
+        alone = f"{args.starts} start" + ("s" if args.starts != 1 else "")
+        print(f"  {alone} alone done ({time.monotonic() - began:.0f} s)", flush=True)
         for mode in res:
             for who in ("ref", "prog"):
                 starts[mode][who] += [{"map": r["map"], "frame": r["frame"]}
