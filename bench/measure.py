@@ -319,6 +319,22 @@ def played_out(server, pid, timeout=6.0):
         time.sleep(0.05)
 
 
+def idle_beside_another_stream(server, pid, seconds):
+    """idle() while another program plays into the sound server (silence, at the long latency
+    a player of music asks for): the sink runs all the time, and mixes in periods as short as
+    the shortest latency any stream on it asks for, corked or not."""
+    env = dict(os.environ, PULSE_SERVER="unix:" + server.socket)
+    other = subprocess.Popen(["pacat", "--playback", "--raw", "--format=s16le", "--rate=44100",
+                              "--channels=2", "/dev/zero"], env=env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(1.0)  # connected, and the sink running on the latencies asked of it
+        return idle(pid, seconds, server.pid)
+    finally:
+        other.kill()
+        other.wait()
+
+
 # --- one run ---------------------------------------------------------------------------------
 
 
@@ -370,6 +386,11 @@ def first_frame_after(probe, t, outside=None, timeout=3.0):
     return None
 
 
+def beside(args):
+    """The length of the idle window beside another program's stream."""
+    return max(args.idle / 4, 0.5)
+
+
 def run_reference(args, server):
     d, env = sandbox(server)
     p = Probe(args.xprobe, [args.reference], env)
@@ -383,6 +404,8 @@ def run_reference(args, server):
         r["so"] = shared_objects(p.pid)
         r["threads"] = status(p.pid, "Threads")
         r["idle"] = {"settings": idle(p.pid, args.idle, server and server.pid)}
+        if server:
+            r["idle"]["beside"] = idle_beside_another_stream(server, p.pid, beside(args))
         return r
     finally:
         p.stop()
@@ -477,6 +500,8 @@ def run_program(args, server):
         if server:
             r["played_out"]["settings"] = played_out(server, p.pid)
         r["idle"] = {"settings": idle(p.pid, args.idle, server and server.pid)}
+        if server:
+            r["idle"]["beside"] = idle_beside_another_stream(server, p.pid, beside(args))
 
         t = p.click(*WEITER)
         # The button's own repaint on release comes first.
@@ -677,6 +702,11 @@ def reaches(args, res, starts, lengths):
         none = median([r["idle"][screen]["wake"] for r in res["none"]["prog"]])
         goal(f"idle {screen}, no sound server: our wake-ups/s", none, "0",
              none is not None and none < 0.1, "{:.1f}")
+    srv = median([r["idle"]["beside"]["srv_wake"] for r in prog])
+    floor = median([r["idle"]["beside"]["srv_wake"] for r in ref])
+    goal("idle settings, another program playing: sound server wake-ups/s", srv,
+         f"<= reference ({floor:.1f}) + 1" if floor is not None else "-",
+         srv is not None and floor is not None and srv <= floor + 1.0, "{:.1f}")
     frame = ratio_of(median([r["frame"] for r in starts["server"]["prog"]]),
                      median([r["frame"] for r in starts["server"]["ref"]]))
     goal("start to first painted frame (x reference)", frame, "<= 1.10",
@@ -809,6 +839,13 @@ def main():
                      [x["srv_cpu"] for x in ps], "{:.2f}")
                 line(f"idle {screen}: sound server wake-ups/s", [x["srv_wake"] for x in rs],
                      [x["srv_wake"] for x in ps])
+            if mode == "server" and screen == "settings":
+                rb = [r["idle"]["beside"] for r in ref]
+                pb = [r["idle"]["beside"] for r in prog]
+                line("  another program playing: server CPU (%)",
+                     [x["srv_cpu"] for x in rb], [x["srv_cpu"] for x in pb], "{:.2f}")
+                line("  another program playing: server wake-ups/s",
+                     [x["srv_wake"] for x in rb], [x["srv_wake"] for x in pb])
             busiest = [x["busiest"] for x in ps if x["busiest"]]
             if busiest:
                 print(f"    busiest threads ({screen}, one run): {busiest[len(busiest) // 2]}")
