@@ -16,6 +16,14 @@
 // suspended starts at once. Asking for a long latency while idle would spare the sink its
 // short period until it suspends (on the null sink about 350 wake-ups a second for 5 s), but
 // would start the next sound up to that long period late; so would dropping the stream.
+//
+// A sink that another program keeps playing never suspends: it mixes in the short period for
+// as long as the stream stays (PulseAudio's null sink about 550 times a second, against a few
+// without it). A stream made for each sound, asking for a long latency and dropped once the
+// sound has been heard, would spare the sink that: the sink takes back its whole period for
+// a new stream, so the sound starts at once, and the stream's first timing answer tells when
+// it ends. It needs each sound handed over whole, and a sound cut off written over what the
+// server already holds.
 
 #include "platform/SoundOutput.h"
 
