@@ -770,7 +770,7 @@ def main():
     began = time.monotonic()
     server = SoundServer()
     res = {"server": {"ref": [], "prog": []}, "none": {"ref": [], "prog": []}}
-    # The start figures of every start: those of the runs and as many again alone.
+    # The start figures of every start: those of the runs and those of the starts alone.
     starts = {mode: {"ref": [], "prog": []} for mode in res}
     try:
         for i in range(args.runs):
