@@ -5,7 +5,7 @@
 # Usage: bench/run.sh [--quick|--smoke] [--program PATH] [--build DIR]
 #   full (default): 6 interleaved runs each and 24 starts alone, idle windows of 20 s, a game of
 #            12 rows (~25 min)
-#   --quick: 2 runs each and 4 starts alone, idle windows of 3 s, 2 rows (~1 min)
+#   --quick: 2 runs each and 4 starts alone, idle windows of 3 s, 2 rows (~2 min)
 #   --smoke: 1 run each and 1 start alone, idle windows of 0.5 s, 1 row, no build; fails unless
 #            every figure was measured (the test suite runs this to keep the scripts working)
 set -euo pipefail

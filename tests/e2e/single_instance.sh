@@ -37,11 +37,7 @@ wait_for 5 sh -c '! xdotool search --name "^Quorvex" >/dev/null 2>&1'
 # A start that has reached the first instance, but whose request the first has not read yet
 # when it ends (Esc), is told that the first is closing instead of being left without an
 # answer. The client connects and sends nothing, as such a start would be at that moment.
-"$prog" & first=$!; pids+=("$first")
-check "a first start shows its main window" wait_for 10 one_main_window
-win=$(main_windows)
-wait_for 10 settled "$win"
-xdotool windowactivate --sync "$win" 2>/dev/null
+start_program
 wait_for 5 is_active "$win"
 reply=$(mktemp)
 python3 - "$XDG_RUNTIME_DIR/AA4AD702-NUV140123-B652-50C7F685BE4C.sock" >"$reply" <<'PY' &
@@ -60,8 +56,7 @@ PY
 client=$!
 sleep 0.5   # taken by the first instance, nothing to read
 xdotool key Escape
-ended() { ! kill -0 "$1" 2>/dev/null; }
-check "the first instance ends on Esc" wait_for 10 ended "$first"
+check "the first instance ends on Esc" wait_for 10 ended
 wait "$client"
 check "the waiting start was answered 'closing' (got '$(tr -d '\n' <"$reply")')" \
   [ "$(cat "$reply")" = "closing" ]
