@@ -302,9 +302,9 @@ class SoundServer:
 
 
 def played_out(server, pid, timeout=6.0):
-    """Waits until process `pid` has a stream on `server` and none of its streams plays (all
-    corked): its sounds have been played out. Returns the seconds waited, None when it still
-    plays (or has no stream) after `timeout`."""
+    """Waits until process `pid` plays nothing on `server`: none of its streams runs (a stream
+    goes, or is corked, once its sound has been heard). Returns the seconds waited, None when
+    it still plays after `timeout`."""
     env = dict(os.environ, PULSE_SERVER="unix:" + server.socket)
     t0 = time.monotonic()
     while True:
@@ -312,7 +312,7 @@ def played_out(server, pid, timeout=6.0):
                              text=True).stdout
         mine = [b for b in out.split("Sink Input #")[1:]
                 if f'application.process.id = "{pid}"' in b]
-        if mine and all("Corked: yes" in b for b in mine):
+        if all("Corked: yes" in b for b in mine):
             return time.monotonic() - t0
         if time.monotonic() - t0 > timeout:
             return None

@@ -1,34 +1,28 @@
-// The player's PulseAudio output: one playback stream on a threaded main loop of libpulse's
-// asynchronous interface, libpulse loaded when the device opens.
+// The player's PulseAudio output: a playback stream for each sound, on a threaded main loop of
+// libpulse's asynchronous interface, libpulse loaded when the device opens.
 //
-// While a sound plays the stream is fed from the mixer as the server asks, with silence
-// after the sound so that it never runs dry. Once the server says the sound's last frame has
-// been heard, the stream is corked and emptied: it takes no more sound, the main loop sleeps,
-// and the server may suspend the sink (module-suspend-on-idle does after 5 s).
+// Each sound gets a stream of its own, asking the sink for a long latency (as an event sound
+// does): the whole sound is written while the stream is still corked, the stream is uncorked,
+// and it goes once the sound has been heard. While nothing plays the program has no stream on
+// the server, so an idle program costs the sound server nothing, also when another program
+// keeps the sink running (a stream that stayed, corked, would hold that sink at its own
+// latency for as long as the program runs).
 //
-// The stream stays, though, and so does the short latency it asks of the sink. Some sinks
-// (PulseAudio's null sink) mix ahead as far as the shortest latency asked of them and take
-// back for a new sound no more than the latency in force: one that has mixed a long period
-// ahead (no stream, or one asking for more: 2 s on the null sink) starts a new sound only when
-// that period ends, however long the stream waits before it starts. A sink that resumes from
-// suspension for a new stream mixes its long period before the stream's latency applies, so
-// the first stream's first sound is late there; a stream that was there, corked, when the sink
-// suspended starts at once. Asking for a long latency while idle would spare the sink its
-// short period until it suspends (on the null sink about 350 wake-ups a second for 5 s), but
-// would start the next sound up to that long period late; so would dropping the stream.
+// A new stream makes the sink take back what it had mixed ahead, so the sound starts at once
+// however long the sink's period; a sink that cannot take it back (one without rewinds) plays
+// it when its period ends, which the stream's timing tells. The stream's first timing answer
+// after it has started says when its last frame will be heard; later answers count the
+// sink's latency again after the stream has run dry, so they are not taken for its end.
 //
-// A sink that another program keeps playing never suspends: it mixes in the short period for
-// as long as the stream stays (PulseAudio's null sink about 550 times a second, against a few
-// without it). A stream made for each sound, asking for a long latency and dropped once the
-// sound has been heard, would spare the sink that: the sink takes back its whole period for
-// a new stream, so the sound starts at once, and the stream's first timing answer tells when
-// it ends. It needs each sound handed over whole, and a sound cut off written over what the
-// server already holds.
+// A sound cut off (by the next one, or by stop()) is written over from a few milliseconds
+// after the frame heard now with a short fade and silence; the server takes back what it had
+// mixed of it, and the stream goes once the fade has been heard.
 
 #include "platform/SoundOutput.h"
 
 #include <pulse/context.h>
 #include <pulse/error.h>
+#include <pulse/introspect.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
 
@@ -37,6 +31,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -44,42 +39,57 @@ namespace quorvex::sound {
 
 namespace {
 
-// Silence ahead of a sound the stream starts with: 5 ms.
+// Silence ahead of a sound in its stream: 5 ms. The sink takes back what it had mixed ahead
+// for a new stream, but not what it had already passed on (to a recording of its monitor,
+// say); the silence is what such a listener misses of it.
 constexpr std::size_t kLeadFrames = kRate / 200;
-// The latency the stream asks for: one device buffer.
-constexpr std::size_t kBufferBytes = kBufferFrames * sizeof(float);
+// The latency each stream asks for: 4 s, more than a sink gives (PulseAudio's null sink 2 s),
+// so that the sink keeps its longest period and can take all of it back for a new stream.
+constexpr std::uint32_t kStreamBytes = 4 * kRate * sizeof(float);
+// Silence after a sound in its stream: 2.5 s, more than the sink mixes ahead, so that the
+// stream has not run dry while the sound is heard. The server takes back what the sink has
+// mixed of a stream written over only while it has not run dry; it also answers where the
+// stream stands truly only then. The silence is a gap the stream skips (the server plays a
+// gap as silence), so it costs no memory, and it is never heard: the stream goes at the
+// sound's end, and the sink takes back what it had mixed of it.
+constexpr std::size_t kTailFrames = kRate * 5 / 2;
+// How far after the frame heard now a sound cut off is written over: the time the server
+// takes to get the new frames to the sink.
+constexpr std::int64_t kCutAheadFrames = kRate * 3 / 1000;
 
-#define QUORVEX_PULSE_FUNCTIONS(X)   \
-    X(pa_threaded_mainloop_new)      \
-    X(pa_threaded_mainloop_free)     \
-    X(pa_threaded_mainloop_start)    \
-    X(pa_threaded_mainloop_stop)     \
-    X(pa_threaded_mainloop_lock)     \
-    X(pa_threaded_mainloop_unlock)   \
-    X(pa_threaded_mainloop_wait)     \
-    X(pa_threaded_mainloop_signal)   \
-    X(pa_threaded_mainloop_get_api)  \
-    X(pa_context_new)                \
-    X(pa_context_set_state_callback) \
-    X(pa_context_connect)            \
-    X(pa_context_get_state)          \
-    X(pa_context_errno)              \
-    X(pa_context_disconnect)         \
-    X(pa_context_unref)              \
-    X(pa_strerror)                   \
-    X(pa_stream_new)                 \
-    X(pa_stream_set_state_callback)  \
-    X(pa_stream_set_write_callback)  \
-    X(pa_stream_connect_playback)    \
-    X(pa_stream_get_state)           \
-    X(pa_stream_writable_size)       \
-    X(pa_stream_write)               \
-    X(pa_stream_cork)                \
-    X(pa_stream_flush)               \
-    X(pa_stream_get_latency)         \
-    X(pa_stream_update_timing_info)  \
-    X(pa_stream_disconnect)          \
-    X(pa_stream_unref)               \
+#define QUORVEX_PULSE_FUNCTIONS(X)         \
+    X(pa_threaded_mainloop_new)            \
+    X(pa_threaded_mainloop_free)           \
+    X(pa_threaded_mainloop_start)          \
+    X(pa_threaded_mainloop_stop)           \
+    X(pa_threaded_mainloop_lock)           \
+    X(pa_threaded_mainloop_unlock)         \
+    X(pa_threaded_mainloop_wait)           \
+    X(pa_threaded_mainloop_signal)         \
+    X(pa_threaded_mainloop_get_api)        \
+    X(pa_context_new)                      \
+    X(pa_context_set_state_callback)       \
+    X(pa_context_connect)                  \
+    X(pa_context_get_state)                \
+    X(pa_context_errno)                    \
+    X(pa_context_disconnect)               \
+    X(pa_context_unref)                    \
+    X(pa_context_get_sink_info_by_name)    \
+    X(pa_strerror)                         \
+    X(pa_stream_new)                       \
+    X(pa_stream_set_state_callback)        \
+    X(pa_stream_set_write_callback)        \
+    X(pa_stream_connect_playback)          \
+    X(pa_stream_get_state)                 \
+    X(pa_stream_writable_size)             \
+    X(pa_stream_write)                     \
+    X(pa_stream_cork)                      \
+    X(pa_stream_get_latency)               \
+    X(pa_stream_get_timing_info)           \
+    X(pa_stream_update_timing_info)        \
+    X(pa_stream_disconnect)                \
+    X(pa_stream_unref)                     \
+    X(pa_operation_cancel)                 \
     X(pa_operation_unref)
 
 // libpulse's entry points, looked up once.
@@ -144,8 +154,7 @@ public:
         }
         pa.pa_context_set_state_callback(context_, &PulseOutput::contextChanged, this);
         if (pa.pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-            why = QStringLiteral("no PulseAudio server: %1")
-                      .arg(QString::fromUtf8(pa.pa_strerror(pa.pa_context_errno(context_))));
+            why = serverError(QStringLiteral("no PulseAudio server"));
             teardown();
             return false;
         }
@@ -157,7 +166,7 @@ public:
             return false;
         }
         started_ = true;
-        // Neither the connection nor the stream may take longer than `until`.
+        // Neither the connection nor the server's answer may take longer than `until`.
         const timeval limit = wallTime(until);
         pa_time_event* timeout = api_->time_new(api_, &limit, &PulseOutput::timedOut, this);
         bool ok = waitFor([&] {
@@ -165,16 +174,18 @@ public:
             return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
         });
         if (ok && pa.pa_context_get_state(context_) != PA_CONTEXT_READY) {
-            why = QStringLiteral("no PulseAudio server: %1")
-                      .arg(QString::fromUtf8(pa.pa_strerror(pa.pa_context_errno(context_))));
+            why = serverError(QStringLiteral("no PulseAudio server"));
             ok = false;
         }
-        if (ok)
-            ok = connectStream(why) && streamReady(why);
         if (ok) {
-            // Where the empty stream stands, before the first sound.
+            // The server answers, and has a sink to play on.
+            alive_ = true;
             const std::uint64_t seen = answers();
-            ok = askWhere() && waitFor([&] { return answers() != seen; });
+            ok = askSink() && waitFor([&] { return answers() != seen; });
+            if (ok && !sinkFound_) {
+                why = QStringLiteral("the PulseAudio server has no sink to play on");
+                ok = false;
+            }
         }
         if (!ok && why.isEmpty())
             why = QStringLiteral("the PulseAudio server did not answer in time");
@@ -184,7 +195,6 @@ public:
             teardown();
             return false;
         }
-        alive_ = true;
         return true;
     }
 
@@ -192,23 +202,14 @@ public:
 
     void wake() override
     {
-        const Library& pa = *pa_;
-        pa.pa_threaded_mainloop_lock(loop_);
-        if (stream_ && !ready()) {
-            // Still being made: it starts once ready.
-        } else if (stream_ && alive_) {
-            if (corked_)
-                start();
-            else
-                pull(pa.pa_stream_writable_size(stream_));
-        } else if (alive_) {
-            QString why;
-            if (connectStream(why))
-                startWhenReady_ = true;
-            else
-                dropStream();
-        }
-        pa.pa_threaded_mainloop_unlock(loop_);
+        pa_->pa_threaded_mainloop_lock(loop_);
+        cutOff();
+        std::vector<float> sound;
+        std::uint64_t first = 0;
+        // Taken also when the server has gone, so that no caller waits for it.
+        if (feed_->take(sound, kLeadFrames, first) && alive_)
+            begin(std::move(sound), first);
+        pa_->pa_threaded_mainloop_unlock(loop_);
     }
 
     bool alive() override { return alive_; }
@@ -220,114 +221,241 @@ public:
         return anchorTime_ + std::chrono::nanoseconds(d * 1'000'000'000 / kRate);
     }
 
+    // A stream that has not started yet answers once it has, one that plays is asked where it
+    // stands; without one the server is asked about its sink.
     bool refresh(Clock::time_point until) override
     {
         const Library& pa = *pa_;
-        const std::uint64_t seen = answers();
         pa.pa_threaded_mainloop_lock(loop_);
+        const std::uint64_t seen = answers();
         const bool alive = alive_;
-        // No stream (it failed and went): nothing more will be heard of it.
-        const bool asked = alive && ready() && askWhere();
+        bool asked = false;
+        if (alive && now_ && (!now_->timed || now_->timing))
+            asked = true;  // its answer is on the way
+        else if (alive && now_)
+            asked = askWhere(*now_);
+        else if (alive)
+            asked = askSink();
         pa.pa_threaded_mainloop_unlock(loop_);
         if (!asked)
-            return alive;
+            return false;
         std::unique_lock lock(mutex_);
-        return answered_.wait_until(lock, until, [&] { return answers_ != seen; });
+        return answered_.wait_until(lock, until, [&] { return answers_ != seen; }) && alive_;
     }
 
-    // The stream is there and the server answers a question about it.
-    bool answers(Clock::time_point until) override
-    {
-        pa_->pa_threaded_mainloop_lock(loop_);
-        const bool streaming = alive_ && ready();
-        pa_->pa_threaded_mainloop_unlock(loop_);
-        return streaming && refresh(until);
-    }
+    bool answers(Clock::time_point until) override { return refresh(until); }
 
     void close() override { teardown(); }
 
 private:
-    // Locked: fills the corked, empty stream and lets it play. Filled first, it plays from its
-    // first frame on (one that starts to play empty loses the first milliseconds of what
-    // comes next). A stream that starts makes the sink rewind what it had mixed ahead; what
-    // the sink had passed on meanwhile (to a recording of its monitor, say) is not taken back,
-    // so the sound starts after a few milliseconds of silence.
-    void start()
+    // A sound on its stream. Frames count from the stream's first one.
+    struct Playback {
+        PulseOutput* owner = nullptr;
+        pa_stream* stream = nullptr;
+        std::vector<float> samples;  // the whole sound, its lead included
+        std::uint64_t first = 0;     // the time line's frame of samples[0]
+        std::size_t sound = 0;       // frames of the lead and the sound
+        std::size_t written = 0;     // frames of the sound handed to the server
+        bool tailed = false;         // the silence after it has been handed over too
+        std::size_t writeAt = 0;     // the frame after the last one written (back after a cut)
+        std::size_t end = 0;         // the frame after the last one to be heard
+        bool playing = false;        // uncorked
+        bool timed = false;          // the first timing answer since it started has come
+        bool cut = false;            // written over with a fade: it takes nothing more
+        bool unwanted = false;       // cut off before it started: it goes once it can
+        Clock::time_point zero;      // when frame 0 is heard (before `timed`: at the earliest)
+        pa_time_event* done = nullptr;  // drops it once heard
+        pa_operation* timing = nullptr; // the question onTimed() takes the answer to
+
+        Clock::time_point heardAt(std::int64_t frame) const
+        {
+            return zero + std::chrono::nanoseconds(frame * 1'000'000'000 / kRate);
+        }
+    };
+
+    QString serverError(const QString& what) const
     {
-        const Library& pa = *pa_;
-        startWhenReady_ = false;
-        pull(std::min(pa.pa_stream_writable_size(stream_), kBufferBytes), kLeadFrames);
-        if (pa_operation* op = pa.pa_stream_cork(stream_, 0, nullptr, nullptr))
-            pa.pa_operation_unref(op);
-        corked_ = false;
+        return QStringLiteral("%1: %2").arg(
+            what, QString::fromUtf8(pa_->pa_strerror(pa_->pa_context_errno(context_))));
     }
 
-    // Locked: the sound has been heard; the stream is corked and emptied.
-    void idle()
+    // Locked: the sound's stream, corked until it is ready and holds the sound.
+    void begin(std::vector<float> sound, std::uint64_t first)
     {
         const Library& pa = *pa_;
-        ending_ = false;
-        corked_ = true;
-        if (pa_operation* op = pa.pa_stream_cork(stream_, 1, nullptr, nullptr))
-            pa.pa_operation_unref(op);
-        if (pa_operation* op = pa.pa_stream_flush(stream_, nullptr, nullptr))
-            pa.pa_operation_unref(op);
-    }
-
-    static pa_buffer_attr attributes(std::uint32_t bytes)
-    {
+        auto p = std::make_unique<Playback>();
+        p->owner = this;
+        p->samples = std::move(sound);
+        p->first = first;
+        p->sound = p->end = p->samples.size();
+        p->zero = Clock::now();  // not heard before now
+        setAnchor(first, p->zero);
+        const pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32NE, kRate, 1};
+        p->stream = pa.pa_stream_new(context_, "Quorvex", &sampleFormat, nullptr);
+        if (!p->stream) {
+            heard();
+            return;
+        }
+        pa.pa_stream_set_state_callback(p->stream, &PulseOutput::streamChanged, p.get());
+        pa.pa_stream_set_write_callback(p->stream, &PulseOutput::wanted, p.get());
         pa_buffer_attr attr{};
         attr.maxlength = std::uint32_t(-1);
-        attr.tlength = bytes;
-        attr.prebuf = std::uint32_t(-1);
+        attr.tlength = kStreamBytes;
+        attr.prebuf = sizeof(float);  // it plays as soon as it is uncorked
         attr.minreq = std::uint32_t(-1);
         attr.fragsize = std::uint32_t(-1);
-        return attr;
+        if (pa.pa_stream_connect_playback(p->stream, nullptr, &attr, PA_STREAM_START_CORKED,
+                                          nullptr, nullptr) < 0) {
+            pa.pa_stream_unref(p->stream);
+            heard();
+            return;
+        }
+        now_ = std::move(p);
     }
 
-    // Locked.
-    bool ready() const { return stream_ && pa_->pa_stream_get_state(stream_) == PA_STREAM_READY; }
-
-    // Locked: the stream the sound goes to; corked: nothing is played until wake().
-    bool connectStream(QString& why)
+    // Locked: hands the server as much of the sound as it takes, and then the silence after
+    // it: a gap, and one frame after the gap.
+    void fill(Playback& p)
     {
         const Library& pa = *pa_;
-        const pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32NE, kRate, 1};
-        stream_ = pa.pa_stream_new(context_, "Quorvex", &sampleFormat, nullptr);
-        if (!stream_) {
-            why = QStringLiteral("no PulseAudio stream: %1")
-                      .arg(QString::fromUtf8(pa.pa_strerror(pa.pa_context_errno(context_))));
-            return false;
+        std::size_t room = pa.pa_stream_writable_size(p.stream) / sizeof(float);
+        const std::size_t n = std::min(room, p.samples.size() - p.written);
+        if (n > 0 && pa.pa_stream_write(p.stream, p.samples.data() + p.written,
+                                        n * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE) == 0) {
+            p.written += n;
+            p.writeAt = p.written;
+            room -= n;
         }
-        pa.pa_stream_set_state_callback(stream_, &PulseOutput::streamChanged, this);
-        pa.pa_stream_set_write_callback(stream_, &PulseOutput::wanted, this);
-        // One device buffer of sound ahead of what is heard, all told.
-        const pa_buffer_attr attr = attributes(kBufferBytes);
-        const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
-        if (pa.pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0) {
-            why = QStringLiteral("the PulseAudio stream did not connect: %1")
-                      .arg(QString::fromUtf8(pa.pa_strerror(pa.pa_context_errno(context_))));
-            return false;
+        // A server that gives the stream less room mixes less ahead too.
+        static const float silence = 0.0f;
+        const std::size_t gap = std::min(kTailFrames, room > 0 ? room - 1 : 0);
+        if (p.written == p.samples.size() && !p.tailed && gap > 0 &&
+            pa.pa_stream_write(p.stream, &silence, sizeof silence, nullptr,
+                               std::int64_t(gap * sizeof(float)), PA_SEEK_RELATIVE) == 0) {
+            p.tailed = true;
+            p.writeAt = p.written + gap + 1;
         }
-        corked_ = true;
-        ending_ = false;
-        startWhenReady_ = false;
-        return true;
     }
 
-    // Locked, in open(): waits until the stream is ready.
-    bool streamReady(QString& why)
+    // Locked: the stream is ready; it takes the sound and plays.
+    void play(Playback& p)
     {
         const Library& pa = *pa_;
-        const bool answered = waitFor([&] {
-            return !stream_ || ready() || !PA_STREAM_IS_GOOD(pa.pa_stream_get_state(stream_));
-        });
-        if (answered && !ready()) {
-            why = QStringLiteral("the PulseAudio stream failed: %1")
-                      .arg(QString::fromUtf8(pa.pa_strerror(pa.pa_context_errno(context_))));
-            return false;
+        fill(p);
+        if (pa_operation* op = pa.pa_stream_cork(p.stream, 0, nullptr, nullptr))
+            pa.pa_operation_unref(op);
+        p.playing = true;
+        p.zero = std::max(p.zero, Clock::now());
+        if (&p == now_.get())
+            setAnchor(p.first, p.zero);
+        askWhere(p);
+    }
+
+    // Locked: asks the server where the stream stands; onTimed() takes the answer. False when
+    // the question could not be sent.
+    bool askWhere(Playback& p)
+    {
+        p.timing = pa_->pa_stream_update_timing_info(p.stream, &PulseOutput::timed, &p);
+        return p.timing != nullptr;
+    }
+
+    // Main loop thread: the first answer since the stream started. The last frame written is
+    // heard `usec` from now (or was, `usec` ago).
+    void onTimed(Playback& p)
+    {
+        const Library& pa = *pa_;
+        if (p.timing) {
+            pa.pa_operation_unref(p.timing);
+            p.timing = nullptr;
         }
-        return answered;
+        // Once the sink has taken all of the stream, an answer counts the sink's latency
+        // again (and the time the stream has run dry), not what is left of the sound: only
+        // the first answer, and answers while the stream still holds frames the sink has not
+        // taken (a device that falls behind, or is slow to start), tell when it ends.
+        const pa_timing_info* at = pa.pa_stream_get_timing_info(p.stream);
+        const bool holds = at && !at->read_index_corrupt && !at->write_index_corrupt &&
+                           at->read_index < at->write_index;
+        if (p.timed && !holds) {
+            heard();
+            return;
+        }
+        p.timed = true;
+        pa_usec_t usec = 0;
+        int negative = 0;
+        if (pa.pa_stream_get_latency(p.stream, &usec, &negative) == 0) {
+            const auto latency = std::chrono::microseconds(std::int64_t(usec));
+            const Clock::time_point last = negative ? Clock::now() - latency : Clock::now() + latency;
+            p.zero = last - frameTime(p.writeAt, kRate);
+            if (&p == now_.get())
+                setAnchor(p.first, p.zero);
+        }
+        dropWhenHeard(p);
+        heard();
+    }
+
+    // Locked: the stream goes 1 ms after its last frame has been heard.
+    void dropWhenHeard(Playback& p)
+    {
+        const timeval at =
+            wallTime(p.heardAt(std::int64_t(p.end)) + std::chrono::milliseconds(1));
+        if (p.done)
+            api_->time_restart(p.done, &at);
+        else
+            p.done = api_->time_new(api_, &at, &PulseOutput::dueToGo, &p);
+    }
+
+    // Locked: what plays is cut off. Written over from a little after the frame heard now with
+    // a fade and silence, it goes once the fade has been heard; a stream that has not started
+    // goes without playing.
+    void cutOff()
+    {
+        if (!now_)
+            return;
+        std::unique_ptr<Playback> owned = std::move(now_);
+        Playback& p = *owned;
+        if (!p.playing) {
+            // The server has not made it yet, and a stream being made cannot be dropped.
+            p.unwanted = true;
+            leaving_.push_back(std::move(owned));
+            heard();
+            return;
+        }
+        const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(
+            Clock::now() - p.zero);
+        const std::int64_t heardNow = since.count() * kRate / 1'000'000'000;
+        const auto from = std::size_t(std::max<std::int64_t>(0, heardNow + kCutAheadFrames));
+        leaving_.push_back(std::move(owned));
+        if (from >= p.end)
+            return;  // it ends by itself
+        const auto fade = std::max<std::size_t>(1, std::size_t(kFadeSeconds * kRate));
+        p.cut = true;
+        p.end = std::min(from + fade, p.end);
+        const std::size_t upTo = std::min(p.written, p.sound);
+        if (from >= upTo) {
+            // Nothing written there yet; what is written is heard before the fade could be.
+            p.end = p.written;
+        } else {
+            std::vector<float> over(p.samples.begin() + std::ptrdiff_t(from),
+                                    p.samples.begin() + std::ptrdiff_t(upTo));
+            for (std::size_t i = 0; i < over.size(); ++i)
+                over[i] *= i < fade ? float(fade - i) / float(fade + 1) : 0.0f;
+            if (pa_->pa_stream_write(p.stream, over.data(), over.size() * sizeof(float), nullptr,
+                                     std::int64_t(from * sizeof(float)), PA_SEEK_ABSOLUTE) == 0)
+                p.writeAt = upTo;
+        }
+        if (p.timed)
+            dropWhenHeard(p);
+    }
+
+    // Locked: asks the server about its default sink; sinkInfo() takes the answer. False when
+    // the question could not be sent.
+    bool askSink()
+    {
+        pa_operation* op = pa_->pa_context_get_sink_info_by_name(context_, "@DEFAULT_SINK@",
+                                                                &PulseOutput::sinkInfo, this);
+        if (op)
+            pa_->pa_operation_unref(op);
+        return op != nullptr;
     }
 
     // With the main loop locked: waits until `done`, or until the open's time is up (false).
@@ -348,6 +476,18 @@ private:
         return answers_;
     }
 
+    // The server has answered, or nothing more will be heard of a stream: a waiting
+    // refresh() has its answer.
+    void heard()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            ++answers_;
+        }
+        answered_.notify_all();
+        pa_->pa_threaded_mainloop_signal(loop_, 0);
+    }
+
     void setAnchor(std::uint64_t frame, Clock::time_point at)
     {
         std::lock_guard lock(mutex_);
@@ -355,104 +495,38 @@ private:
         anchorTime_ = at;
     }
 
-    // Main loop thread (or locked): hands the server up to `bytes` from the mixer.
-    void pull(std::size_t bytes, std::size_t lead = 0)
+    // Locked: the playback's stream goes.
+    void drop(std::unique_ptr<Playback>& p)
     {
         const Library& pa = *pa_;
-        const std::size_t frames = bytes / sizeof(float);
-        if (frames == 0 || !stream_)
-            return;
-        buffer_.resize(frames);
-        const bool sound = feed_->mix(buffer_.data(), frames, lead);
-        const Clock::time_point now = Clock::now();
-        // A frame handed over now cannot be heard before now.
-        if (heardAt(written_) < now)
-            setAnchor(written_, now);
-        if (pa.pa_stream_write(stream_, buffer_.data(), frames * sizeof(float), nullptr, 0,
-                               PA_SEEK_RELATIVE) < 0)
-            return;
-        written_ += frames;
-        if (sound) {
-            soundEnd_ = written_;
-            ending_ = false;
-        } else if (!ending_) {
-            // The sound has been handed over: ask the server when it will be heard, and cork
-            // the stream once it has been.
-            ending_ = true;
-            askWhere();
+        if (p->done)
+            api_->time_free(p->done);
+        if (p->timing) {
+            // Its answer may still come before the stream has gone.
+            pa.pa_operation_cancel(p->timing);
+            pa.pa_operation_unref(p->timing);
         }
+        pa.pa_stream_set_write_callback(p->stream, nullptr, nullptr);
+        pa.pa_stream_set_state_callback(p->stream, nullptr, nullptr);
+        pa.pa_stream_disconnect(p->stream);
+        pa.pa_stream_unref(p->stream);
+        p.reset();
     }
 
-    // Locked: asks the server where the stream stands; onTimed() takes the answer. False when
-    // the question could not be sent.
-    bool askWhere()
+    // Locked: `p` goes, wherever it is kept.
+    void drop(Playback* p)
     {
-        pa_operation* op = pa_->pa_stream_update_timing_info(stream_, &PulseOutput::timed, this);
-        if (op)
-            pa_->pa_operation_unref(op);
-        return op != nullptr;
-    }
-
-    // Main loop thread: the server's answer to where the stream stands.
-    void onTimed()
-    {
-        const Library& pa = *pa_;
-        pa_usec_t usec = 0;
-        int negative = 0;
-        if (stream_ && pa.pa_stream_get_latency(stream_, &usec, &negative) == 0) {
-            // The last frame written is heard `usec` from now (or was, `usec` ago).
-            const auto latency = std::chrono::microseconds(std::int64_t(usec));
-            const Clock::time_point now = Clock::now();
-            setAnchor(written_, negative ? now - latency : now + latency);
-        }
-        {
-            std::lock_guard lock(mutex_);
-            ++answers_;
-        }
-        answered_.notify_all();
-        pa.pa_threaded_mainloop_signal(loop_, 0);
-        if (ending_ && !corked_)
-            idleWhenHeard();
-    }
-
-    // Main loop thread: corks and empties the stream once the last sound has been heard, or
-    // looks again when it should have been.
-    void idleWhenHeard()
-    {
-        if (feed_->busy()) {
-            ending_ = false;
+        if (now_.get() == p) {
+            drop(now_);
+            heard();  // nothing more will be heard of it
             return;
         }
-        const Clock::time_point end = heardAt(soundEnd_);
-        if (Clock::now() >= end) {
-            idle();
-            return;
+        const auto it = std::find_if(leaving_.begin(), leaving_.end(),
+                                     [&](const auto& q) { return q.get() == p; });
+        if (it != leaving_.end()) {
+            drop(*it);
+            leaving_.erase(it);
         }
-        const timeval at = wallTime(end + std::chrono::milliseconds(1));
-        if (check_)
-            api_->time_restart(check_, &at);
-        else
-            check_ = api_->time_new(api_, &at, &PulseOutput::checkDue, this);
-    }
-
-    // Locked: the stream goes (it failed, or the player closes). A waiting refresh() has its
-    // answer: nothing more will be heard of it.
-    void dropStream()
-    {
-        const Library& pa = *pa_;
-        if (stream_) {
-            pa.pa_stream_set_write_callback(stream_, nullptr, nullptr);
-            pa.pa_stream_set_state_callback(stream_, nullptr, nullptr);
-            pa.pa_stream_disconnect(stream_);
-            pa.pa_stream_unref(stream_);
-            stream_ = nullptr;
-        }
-        ending_ = false;
-        {
-            std::lock_guard lock(mutex_);
-            ++answers_;
-        }
-        answered_.notify_all();
     }
 
     void teardown()
@@ -462,11 +536,11 @@ private:
         const Library& pa = *pa_;
         if (loop_ && started_)
             pa.pa_threaded_mainloop_lock(loop_);
-        if (check_) {
-            api_->time_free(check_);
-            check_ = nullptr;
-        }
-        dropStream();
+        if (now_)
+            drop(now_);
+        for (auto& p : leaving_)
+            drop(p);
+        leaving_.clear();
         if (context_) {
             pa.pa_context_set_state_callback(context_, nullptr, nullptr);
             pa.pa_context_disconnect(context_);
@@ -474,6 +548,7 @@ private:
             context_ = nullptr;
         }
         alive_ = false;
+        answered_.notify_all();
         if (loop_) {
             if (started_) {
                 pa.pa_threaded_mainloop_unlock(loop_);
@@ -490,36 +565,56 @@ private:
     static void contextChanged(pa_context* c, void* self)
     {
         auto* me = static_cast<PulseOutput*>(self);
-        if (!PA_CONTEXT_IS_GOOD(me->pa_->pa_context_get_state(c)))
+        if (!PA_CONTEXT_IS_GOOD(me->pa_->pa_context_get_state(c))) {
             me->alive_ = false;
+            me->heard();
+        }
         me->pa_->pa_threaded_mainloop_signal(me->loop_, 0);
     }
 
-    static void streamChanged(pa_stream* s, void* self)
+    static void sinkInfo(pa_context*, const pa_sink_info* info, int eol, void* self)
     {
         auto* me = static_cast<PulseOutput*>(self);
-        // A stream that fails goes; the connection tells whether the server is still there.
-        if (s == me->stream_ && !PA_STREAM_IS_GOOD(me->pa_->pa_stream_get_state(s)))
-            me->dropStream();
-        else if (s == me->stream_ && me->startWhenReady_ && me->ready())
-            me->start();
+        if (info) {
+            me->sinkFound_ = true;
+            return;  // the end of the list follows
+        }
+        if (eol < 0)
+            me->sinkFound_ = false;
+        me->heard();
+    }
+
+    static void streamChanged(pa_stream* s, void* data)
+    {
+        auto* p = static_cast<Playback*>(data);
+        PulseOutput* me = p->owner;
+        const pa_stream_state_t state = me->pa_->pa_stream_get_state(s);
+        if (!PA_STREAM_IS_GOOD(state))
+            me->drop(p);  // the connection tells whether the server is still there
+        else if (state == PA_STREAM_READY && p->unwanted)
+            me->drop(p);
+        else if (state == PA_STREAM_READY && !p->playing)
+            me->play(*p);
         me->pa_->pa_threaded_mainloop_signal(me->loop_, 0);
     }
 
-    static void wanted(pa_stream*, std::size_t bytes, void* self)
+    static void wanted(pa_stream*, std::size_t, void* data)
     {
-        auto* me = static_cast<PulseOutput*>(self);
-        if (!me->corked_)
-            me->pull(bytes);
+        auto* p = static_cast<Playback*>(data);
+        if (p->playing && !p->cut)
+            p->owner->fill(*p);
     }
 
-    static void timed(pa_stream*, int, void* self) { static_cast<PulseOutput*>(self)->onTimed(); }
-
-    static void checkDue(pa_mainloop_api*, pa_time_event*, const timeval*, void* self)
+    static void timed(pa_stream*, int, void* data)
     {
-        auto* me = static_cast<PulseOutput*>(self);
-        if (me->ending_ && me->stream_)
-            me->askWhere();
+        auto* p = static_cast<Playback*>(data);
+        p->owner->onTimed(*p);
+    }
+
+    static void dueToGo(pa_mainloop_api*, pa_time_event*, const timeval*, void* data)
+    {
+        auto* p = static_cast<Playback*>(data);
+        p->owner->drop(p);
     }
 
     static void timedOut(pa_mainloop_api*, pa_time_event*, const timeval*, void* self)
@@ -534,21 +629,16 @@ private:
     pa_threaded_mainloop* loop_ = nullptr;
     pa_mainloop_api* api_ = nullptr;
     pa_context* context_ = nullptr;
-    pa_stream* stream_ = nullptr;
-    pa_time_event* check_ = nullptr;
     bool started_ = false;
     bool timedOut_ = false;
     std::atomic<bool> alive_{false};
 
     // Under the main loop's lock.
-    bool corked_ = true;
-    bool startWhenReady_ = false;  // a sound waits for the stream being made
-    bool ending_ = false;          // the sound has been handed over; cork once it is heard
-    std::uint64_t written_ = 0;    // frames handed to the server
-    std::uint64_t soundEnd_ = 0;   // the frame after the last one that carried sound
-    std::vector<float> buffer_;
+    std::unique_ptr<Playback> now_;                 // the sound that plays, or is to
+    std::vector<std::unique_ptr<Playback>> leaving_;  // cut off: fading, or ending by itself
+    bool sinkFound_ = false;
 
-    // Guarded by `mutex_`: the time line, and the server's answers.
+    // Guarded by `mutex_`: the time line of the sound that plays, and the server's answers.
     std::mutex mutex_;
     std::condition_variable answered_;
     std::uint64_t answers_ = 0;

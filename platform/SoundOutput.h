@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 namespace quorvex::sound {
 
@@ -19,6 +20,8 @@ using Clock = std::chrono::steady_clock;
 // whole factors; one channel; buffers of about 12 ms.
 constexpr int kRate = 44100;
 constexpr int kBufferFrames = 512;
+// Length of the fade that ends a sound cut off by another one or by stop().
+constexpr double kFadeSeconds = 0.004;
 
 // How long `count` frames play at `rate` frames a second (a rate below 1 counts as 1).
 inline std::chrono::nanoseconds frameTime(std::uint64_t count, int rate)
@@ -45,6 +48,12 @@ public:
     virtual bool busy() = 0;
     // Blocks until there is something to hand out or the output closes; false: it closes.
     virtual bool waitForWork() = 0;
+    // For an output that takes each sound whole instead of pulling it: hands out at once what
+    // is to play from now on, `lead` frames of silence and then the rest of the sound, into
+    // `out`, and sets `first` to the frame of the time line that out[0] is. Whatever was
+    // playing before has been cut off and is the output's to end (with a fade). False, with
+    // `out` empty, when nothing is to play.
+    virtual bool take(std::vector<float>& out, std::size_t lead, std::uint64_t& first) = 0;
 
 protected:
     ~Feed() = default;
@@ -59,8 +68,8 @@ public:
     virtual bool open(Feed& feed, Clock::time_point until, QString& why) = 0;
     // Once open.
     virtual Format format() const = 0;
-    // There is something new to hand out: start taking it. Not called with the player's lock
-    // held.
+    // What played has been cut off, and there may be something new to hand out: start taking
+    // it. Not called with the player's lock held.
     virtual void wake() = 0;
     // False once the device has gone away (the server ended, the card was unplugged).
     virtual bool alive() = 0;
@@ -88,7 +97,7 @@ struct Symbol {
 // does not load or lacks one of them.
 bool loadLibrary(const char* file, std::initializer_list<Symbol> symbols, QString& error);
 
-// A PulseAudio stream of its own (also PipeWire's PulseAudio server), corked while nothing
+// A PulseAudio stream for each sound (also on PipeWire's PulseAudio server), gone while nothing
 // plays.
 std::unique_ptr<Output> pulseOutput();
 // SDL's audio subsystem, for machines without a PulseAudio server.

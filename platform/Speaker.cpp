@@ -20,8 +20,6 @@ namespace {
 
 using sound::Clock;
 
-// Length of the fade that ends a sound cut off by another one or by stop().
-constexpr double kFadeSeconds = 0.004;
 // How long opening and closing the device may take, and how much later than expected the
 // device may take the end of a sound a caller waits for, before it counts as not answering.
 constexpr std::chrono::milliseconds kDeadline(Speaker::kDeadlineMs);
@@ -117,7 +115,7 @@ struct Speaker::Device final : sound::Feed {
         if (out && !d->closeWanted && !late) {
             d->output = std::move(out);
             d->format = d->output->format();
-            d->fadeFrames = std::max<std::size_t>(1, std::size_t(kFadeSeconds * d->format.rate));
+            d->fadeFrames = std::max<std::size_t>(1, std::size_t(sound::kFadeSeconds * d->format.rate));
             d->state = State::Open;
             bool started = false;
             if (!d->pending.isEmpty()) {
@@ -250,6 +248,31 @@ struct Speaker::Device final : sound::Feed {
         std::unique_lock lock(mutex);
         work.wait(lock, [&] { return closing || current.samples || fading.samples; });
         return !closing;
+    }
+
+    bool take(std::vector<float>& out, std::size_t lead, std::uint64_t& first) override
+    {
+        out.clear();
+        bool done = false;
+        {
+            std::lock_guard lock(mutex);
+            fading = {};  // the output ends what it holds of a sound cut off
+            first = handed;
+            if (current.samples) {
+                const Samples& s = *current.samples;
+                const auto channels = std::size_t(format.channels);
+                out.assign(lead * channels, 0.0f);
+                out.insert(out.end(), s.begin() + std::ptrdiff_t(current.at), s.end());
+                handed += out.size() / channels;
+                finished = playing;
+                finishedAt = handed;
+                current = {};
+                done = true;
+            }
+        }
+        if (done)
+            ended.notify_all();
+        return done;
     }
 
     bool mix(float* out, std::size_t count, std::size_t lead) override
@@ -402,6 +425,10 @@ void Speaker::play(const QString& name, bool wait)
         d.cutOff();
     };
     const auto handedOut = [&] { return d.finished == mine || d.playing != mine; };
+    const auto late = [&] {
+        qCInfo(lcSound).noquote() << "sound" << name << "not yet heard at its deadline: "
+                                  << "the audio device is slow to start; it plays on";
+    };
     // Shortly before the deadline, a device that has not taken the whole sound yet is asked
     // whether it still answers. Should it not have taken it by the deadline, one that answered
     // is slow to start (a sink waking up, say): the call returns and the sound plays on by
@@ -415,8 +442,7 @@ void Speaker::play(const QString& name, bool wait)
                 stalls();
                 return;
             }
-            qCInfo(lcSound).noquote() << "sound" << name << "not yet heard at its deadline: "
-                                      << "the audio device is slow to start; it plays on";
+            late();
             return;
         }
     }
@@ -431,7 +457,9 @@ void Speaker::play(const QString& name, bool wait)
         const Clock::time_point end = out.heardAt(last);
         if (Clock::now() < end) {
             if (end >= deadline) {
+                // The device will play it, later than the call may wait.
                 std::this_thread::sleep_until(deadline);
+                late();
                 break;
             }
             std::this_thread::sleep_until(end);

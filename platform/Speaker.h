@@ -29,9 +29,9 @@ namespace quorvex {
 // once it is (unless another call came first), and a waiting call waits for the open at most
 // the sound's own length.
 //
-// While nothing plays, nothing is handed to the device, and the PulseAudio stream is corked
-// once what it holds has been heard, so an idle program costs neither itself nor the sound
-// server anything.
+// While nothing plays, nothing is handed to the device: each sound has a PulseAudio stream of
+// its own, which goes once the sound has been heard, so an idle program costs neither itself
+// nor the sound server anything.
 //
 // Calls come from one thread (the GUI thread); the output's own thread takes the sound.
 class Speaker final : public SoundPlayer {

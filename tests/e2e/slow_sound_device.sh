@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# A sound device that is slow to start: the sink idles with long periods, so the start-up
-# sound and a click on "Weiter" right after the slide-in wait for it longer than the click's
-# deadline. The program goes on without waiting longer, keeps its sound, and the click on
+# A sound device that is slow to start: it takes no sound for the first seconds, so the
+# start-up sound and a click on "Weiter" right after the slide-in wait for it longer than the
+# click's deadline. The program goes on without waiting longer, keeps its sound, and the click on
 # "Start" later on is heard.
 # Usage: slow_sound_device.sh PROGRAM   (inside with-x.sh and with-pulse.sh --slow-sink)
 here=$(dirname "$0")
@@ -15,8 +15,9 @@ stop_recording() { sleep 0.3; kill "$rec" 2>/dev/null; wait "$rec" 2>/dev/null; 
 rms() { sox -t raw -r 22050 -e signed -b 16 -c 1 "$1" -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}'; }
 louder() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
-# A short stream ends just before the start: the idle sink begins one of its long periods.
-head -c 4410 /dev/zero | pacat --playback --latency-msec=20 --format=s16le --rate=44100 --channels=1
+# The device takes nothing for 4 s from just before the start.
+kill -STOP "$WITH_PULSE_DEVICE_PID"
+(sleep 4; kill -CONT "$WITH_PULSE_DEVICE_PID") &
 "$prog" 2>"$log" & app=$!; pids+=("$app")
 wait_for 10 one_main_window || { fail "the main window appears"; finish; }
 win=$(main_windows)
@@ -25,7 +26,7 @@ window_at "$win"
 point 282 827
 xdotool click 1
 check "the click's sound is late and the program goes on" wait_for 3 grep -q "not yet heard at its deadline" "$log"
-sleep 3   # the sink has come to the sounds and follows the stream now
+sleep 3   # the device has gone on and played the sounds
 record "$sandbox/start.raw"
 xdotool windowactivate --sync "$win" 2>/dev/null
 xdotool key --window "$win" s

@@ -87,14 +87,12 @@ bool mapped(const char* library)
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
 }
 
-// While nothing plays the player has no running stream (none, or a corked one), so it takes
-// nothing from the server. It plays while a sound does, through libpulse alone, without SDL.
-TEST_F(WithServer, NoRunningStreamWhileIdle)
+// While nothing plays the player has no stream on the server, so it takes nothing from it,
+// also when another program keeps the sink running (a corked stream would hold the sink at its
+// latency). It plays while a sound does, through libpulse alone, without SDL.
+TEST_F(WithServer, NoStreamWhileIdle)
 {
-    const std::vector<bool> idle = ourStreams();
-    EXPECT_LE(idle.size(), 1u);
-    for (bool corked : idle)
-        EXPECT_TRUE(corked) << "the stream runs while nothing plays";
+    EXPECT_EQ(ourStreams().size(), 0u) << "a stream stays while nothing plays";
 
     sound.play("ende", false);
     std::this_thread::sleep_for(100ms);
@@ -102,8 +100,13 @@ TEST_F(WithServer, NoRunningStreamWhileIdle)
 
     sound.stop();
     quiet();
-    for (bool corked : ourStreams())
-        EXPECT_TRUE(corked) << "the stream runs on after stop()";
+    EXPECT_EQ(ourStreams().size(), 0u) << "the stream stays after stop()";
+
+    sound.play("tst", true);
+    sound.play("blub", false);
+    sound.play("no", false);  // cuts off "blub"
+    std::this_thread::sleep_for(lasting(original("no").seconds) + 100ms);
+    EXPECT_EQ(ourStreams().size(), 0u) << "a stream stays after its sound has been heard";
 
     EXPECT_TRUE(mapped("libpulse.so"));
     EXPECT_FALSE(mapped("libSDL2")) << "SDL is loaded although a PulseAudio server answers";
@@ -118,14 +121,9 @@ TEST_F(WithServer, HeardWholeAfterAnIdlePause)
     double best = 1e9;
     for (int round = 0; round < 3; ++round) {
         const Clock::time_point giveUp = Clock::now() + 3s;
-        std::vector<bool> streams = ourStreams();
-        while (!std::all_of(streams.begin(), streams.end(), [](bool c) { return c; }) &&
-               Clock::now() < giveUp) {
+        while (!ourStreams().empty() && Clock::now() < giveUp)
             std::this_thread::sleep_for(50ms);
-            streams = ourStreams();
-        }
-        for (bool corked : streams)
-            EXPECT_TRUE(corked) << "round " << round << ": the stream runs on while idle";
+        EXPECT_EQ(ourStreams().size(), 0u) << "round " << round << ": a stream stays while idle";
         std::this_thread::sleep_for(500ms);
 
         const Clock::time_point from = Clock::now();

@@ -1,6 +1,6 @@
 // The player on a device that is slow to start: a sound server that answers at once, but
-// whose sink plays a new stream only when its current period ends. Run under
-// tests/tools/with-pulse.sh --slow-sink, whose null sink idles with periods of up to 2 s.
+// whose device takes no sound for a while. Run under tests/tools/with-pulse.sh --slow-sink,
+// whose device can be stopped (WITH_PULSE_DEVICE_PID).
 
 #include "Measure.h"
 #include "platform/SoundOutput.h"
@@ -10,8 +10,10 @@
 
 #include <QByteArray>
 #include <QLoggingCategory>
-#include <QProcess>
 
+#include <signal.h>
+
+#include <cstdlib>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -28,23 +30,35 @@ void keep(QtMsgType, const QMessageLogContext& context, const QString& message)
         said += message.toUtf8() + '\n';
 }
 
-// Plays a little silence through a stream of its own with a short latency, and waits until
-// it has been heard. When it goes, the idle sink starts a period of its long latency.
-void startLongPeriod()
-{
-    QProcess pacat;
-    pacat.start("pacat", {"--playback", "--latency-msec=20", "--format=s16le", "--rate=44100",
-                          "--channels=1", "--client-name=slow-sink-test"});
-    ASSERT_TRUE(pacat.waitForStarted(5000));
-    pacat.write(QByteArray(44100 / 10 * 2, '\0'));
-    pacat.closeWriteChannel();
-    ASSERT_TRUE(pacat.waitForFinished(5000));
-    std::this_thread::sleep_for(100ms);
-}
+// Stops the device for `pause`: a sound started meanwhile is heard once it goes on.
+class StoppedDevice {
+public:
+    explicit StoppedDevice(std::chrono::milliseconds pause)
+    {
+        const char* pid = std::getenv("WITH_PULSE_DEVICE_PID");
+        pid_ = pid ? std::atoi(pid) : 0;
+        if (pid_ <= 0 || ::kill(pid_, SIGSTOP) != 0)
+            return;
+        goesOn_ = std::thread([this, pause] {
+            std::this_thread::sleep_for(pause);
+            ::kill(pid_, SIGCONT);
+        });
+    }
+    ~StoppedDevice()
+    {
+        if (goesOn_.joinable())
+            goesOn_.join();
+    }
+    bool stopped() const { return goesOn_.joinable(); }
 
-// A sound that starts late (the sink is still in its long period when a waiting call's
-// deadline comes) releases the call at that deadline, and the player plays on: the server
-// answered all along, so it has not stopped taking sound.
+private:
+    int pid_ = 0;
+    std::thread goesOn_;
+};
+
+// A sound that starts late (the device has not taken it yet when a waiting call's deadline
+// comes) releases the call at that deadline, and the player plays on: the server answered all
+// along, so it has not stopped taking sound.
 TEST(SlowSink, ALateStartDoesNotSilenceThePlayer)
 {
     qInstallMessageHandler(&keep);
@@ -54,17 +68,19 @@ TEST(SlowSink, ALateStartDoesNotSilenceThePlayer)
     const double buffer = double(quorvex::sound::kBufferFrames) / quorvex::sound::kRate;
     {
         quorvex::Speaker sound;
-        startLongPeriod();
+        sound.play("tst", true);  // opens the device
+        StoppedDevice device(1500ms);
+        ASSERT_TRUE(device.stopped()) << "no device to stop (WITH_PULSE_DEVICE_PID)";
 
         Clock::time_point from = Clock::now();
         sound.play("tst", true);
         const double late = seconds(Clock::now() - from);
-        ASSERT_GT(late, tst.seconds + buffer + 0.2)
-            << "the sink played the first sound in time; this test needs it to start late";
+        ASSERT_GT(late, tst.seconds + buffer + 0.2) << "the sound was taken for heard in time";
         EXPECT_LE(late, tst.seconds + buffer + deadline + 0.05)
             << "a late sound held the caller beyond its deadline";
+        EXPECT_TRUE(said.contains("not yet heard at its deadline")) << said.constData();
 
-        std::this_thread::sleep_for(2500ms);  // the sink has come to it and follows the stream
+        std::this_thread::sleep_for(2500ms);  // the device has gone on and played it
         from = Clock::now();
         sound.play("tst", true);
         const double held = seconds(Clock::now() - from);

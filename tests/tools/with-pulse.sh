@@ -3,9 +3,10 @@
 # (record what it plays from "spk.monitor"), and stops the server afterwards, also when the
 # command fails. Works as root (pulseaudio warns) and on machines without any sound device.
 # Usage: with-pulse.sh [--slow-sink] -- command...
-#   --slow-sink: the sink is left to idle with its long latency, like a device that is slow to
-#   start: a stream started while it idles is heard only when its current period ends, up to
-#   2 s later.
+#   --slow-sink: the sink "spk" plays into a device that can be stopped for a while, like one
+#   that is slow to start: a pipe read in real time by paced-reader.py, whose process id is in
+#   WITH_PULSE_DEVICE_PID (kill -STOP it, and a sound started meanwhile is heard once it goes
+#   on; the server answers all along).
 set -u
 slow=0
 [ "${1:-}" = "--slow-sink" ] && { slow=1; shift; }
@@ -15,6 +16,7 @@ work=$(mktemp -d)
 cleanup() {
   [ -n "${server:-}" ] && kill -CONT "$server" 2>/dev/null
   [ -n "${quiet:-}" ] && kill "$quiet" 2>/dev/null
+  [ -n "${device:-}" ] && kill -CONT "$device" 2>/dev/null && kill "$device" 2>/dev/null
   [ -n "${server:-}" ] && kill "$server" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
@@ -31,9 +33,20 @@ export PULSE_SERVER="unix:$work/run/pulse/native"
 unset PULSE_SINK PULSE_SOURCE
 export SDL_AUDIODRIVER=pulseaudio
 
+sink="module-null-sink sink_name=spk"
+if [ "$slow" = 1 ]; then
+  mkfifo "$work/device"
+  python3 "$(dirname "$0")/paced-reader.py" "$work/device" & device=$!
+  for _ in $(seq 100); do  # the device is ready once it has the pipe open
+    [ -n "$(find "/proc/$device/fd" -lname "$work/device" 2>/dev/null)" ] && break
+    sleep 0.05
+  done
+  export WITH_PULSE_DEVICE_PID=$device
+  sink="module-pipe-sink sink_name=spk file=$work/device"
+fi
 pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
   --realtime=no --high-priority=no --log-target=stderr \
-  --load="module-null-sink sink_name=spk" \
+  --load="$sink" \
   --load="module-native-protocol-unix auth-anonymous=1" >"$work/pulse.log" 2>&1 &
 server=$!
 for _ in $(seq 200); do
@@ -51,21 +64,22 @@ if [ "$slow" = 0 ]; then
   pacat --playback --latency-msec=20 --format=s16le --rate=44100 --channels=1 \
     --client-name=with-pulse --stream-name=silence /dev/zero >"$work/silence.log" 2>&1 &
   quiet=$!
+  # A fresh null sink first sleeps through its idle latency (up to 2 s) before it follows the
+  # short one; wait until its monitor delivers, so the command finds it running. (The pipe
+  # sink plays only while a stream does.)
+  parec -d spk.monitor --raw --latency-msec=5 >"$work/probe" 2>/dev/null &
+  probe=$!
+  for _ in $(seq 100); do
+    [ -s "$work/probe" ] && break
+    sleep 0.05
+  done
+  kill "$probe" 2>/dev/null
+  wait "$probe" 2>/dev/null
+  if [ ! -s "$work/probe" ]; then
+    echo "with-pulse: the null sink does not run" >&2; cat "$work/pulse.log" >&2; exit 1
+  fi
+  rm -f "$work/probe"
 fi
-# A fresh null sink first sleeps through its idle latency (up to 2 s) before it follows the
-# short one; wait until its monitor delivers, so the command finds it running.
-parec -d spk.monitor --raw --latency-msec=5 >"$work/probe" 2>/dev/null &
-probe=$!
-for _ in $(seq 100); do
-  [ -s "$work/probe" ] && break
-  sleep 0.05
-done
-kill "$probe" 2>/dev/null
-wait "$probe" 2>/dev/null
-if [ ! -s "$work/probe" ]; then
-  echo "with-pulse: the null sink does not run" >&2; cat "$work/pulse.log" >&2; exit 1
-fi
-rm -f "$work/probe"
 
 # For tests that stop the server and let it go on (kill -STOP / -CONT).
 export WITH_PULSE_PID=$server
