@@ -57,39 +57,39 @@ constexpr std::size_t kTailFrames = kRate * 5 / 2;
 // takes to get the new frames to the sink.
 constexpr std::int64_t kCutAheadFrames = kRate * 3 / 1000;
 
-#define QUORVEX_PULSE_FUNCTIONS(X)         \
-    X(pa_threaded_mainloop_new)            \
-    X(pa_threaded_mainloop_free)           \
-    X(pa_threaded_mainloop_start)          \
-    X(pa_threaded_mainloop_stop)           \
-    X(pa_threaded_mainloop_lock)           \
-    X(pa_threaded_mainloop_unlock)         \
-    X(pa_threaded_mainloop_wait)           \
-    X(pa_threaded_mainloop_signal)         \
-    X(pa_threaded_mainloop_get_api)        \
-    X(pa_context_new)                      \
-    X(pa_context_set_state_callback)       \
-    X(pa_context_connect)                  \
-    X(pa_context_get_state)                \
-    X(pa_context_errno)                    \
-    X(pa_context_disconnect)               \
-    X(pa_context_unref)                    \
-    X(pa_context_get_sink_info_by_name)    \
-    X(pa_strerror)                         \
-    X(pa_stream_new)                       \
-    X(pa_stream_set_state_callback)        \
-    X(pa_stream_set_write_callback)        \
-    X(pa_stream_connect_playback)          \
-    X(pa_stream_get_state)                 \
-    X(pa_stream_writable_size)             \
-    X(pa_stream_write)                     \
-    X(pa_stream_cork)                      \
-    X(pa_stream_get_latency)               \
-    X(pa_stream_get_timing_info)           \
-    X(pa_stream_update_timing_info)        \
-    X(pa_stream_disconnect)                \
-    X(pa_stream_unref)                     \
-    X(pa_operation_cancel)                 \
+#define QUORVEX_PULSE_FUNCTIONS(X)      \
+    X(pa_threaded_mainloop_new)         \
+    X(pa_threaded_mainloop_free)        \
+    X(pa_threaded_mainloop_start)       \
+    X(pa_threaded_mainloop_stop)        \
+    X(pa_threaded_mainloop_lock)        \
+    X(pa_threaded_mainloop_unlock)      \
+    X(pa_threaded_mainloop_wait)        \
+    X(pa_threaded_mainloop_signal)      \
+    X(pa_threaded_mainloop_get_api)     \
+    X(pa_context_new)                   \
+    X(pa_context_set_state_callback)    \
+    X(pa_context_connect)               \
+    X(pa_context_get_state)             \
+    X(pa_context_errno)                 \
+    X(pa_context_disconnect)            \
+    X(pa_context_unref)                 \
+    X(pa_context_get_sink_info_by_name) \
+    X(pa_strerror)                      \
+    X(pa_stream_new)                    \
+    X(pa_stream_set_state_callback)     \
+    X(pa_stream_set_write_callback)     \
+    X(pa_stream_connect_playback)       \
+    X(pa_stream_get_state)              \
+    X(pa_stream_writable_size)          \
+    X(pa_stream_write)                  \
+    X(pa_stream_cork)                   \
+    X(pa_stream_get_latency)            \
+    X(pa_stream_get_timing_info)        \
+    X(pa_stream_update_timing_info)     \
+    X(pa_stream_disconnect)             \
+    X(pa_stream_unref)                  \
+    X(pa_operation_cancel)              \
     X(pa_operation_unref)
 
 // libpulse's entry points, looked up once.
@@ -252,20 +252,20 @@ private:
     struct Playback {
         PulseOutput* owner = nullptr;
         pa_stream* stream = nullptr;
-        std::vector<float> samples;  // the whole sound, its lead included
-        std::uint64_t first = 0;     // the time line's frame of samples[0]
-        std::size_t sound = 0;       // frames of the lead and the sound
-        std::size_t written = 0;     // frames of the sound handed to the server
-        bool tailed = false;         // the silence after it has been handed over too
-        std::size_t writeAt = 0;     // the frame after the last one written (back after a cut)
-        std::size_t end = 0;         // the frame after the last one to be heard
-        bool playing = false;        // uncorked
-        bool timed = false;          // the first timing answer since it started has come
-        bool cut = false;            // written over with a fade: it takes nothing more
-        bool unwanted = false;       // cut off before it started: it goes once it can
-        Clock::time_point zero;      // when frame 0 is heard (before `timed`: at the earliest)
-        pa_time_event* done = nullptr;  // drops it once heard
-        pa_operation* timing = nullptr; // the question onTimed() takes the answer to
+        std::vector<float> samples;      // the whole sound, its lead included
+        std::uint64_t first = 0;         // the time line's frame of samples[0]
+        std::size_t sound = 0;           // frames of the lead and the sound
+        std::size_t written = 0;         // frames of the sound handed to the server
+        bool tailed = false;             // the silence after it has been handed over too
+        std::size_t writeAt = 0;         // the frame after the last one written (back after a cut)
+        std::size_t end = 0;             // the frame after the last one to be heard
+        bool playing = false;            // uncorked
+        bool timed = false;              // the first timing answer since it started has come
+        bool cut = false;                // written over with a fade: it takes nothing more
+        bool unwanted = false;           // cut off before it started: it goes once it can
+        Clock::time_point zero;          // when frame 0 is heard (before `timed`: at the earliest)
+        pa_time_event* done = nullptr;   // drops it once heard
+        pa_operation* timing = nullptr;  // the question onTimed() takes the answer to
 
         Clock::time_point heardAt(std::int64_t frame) const
         {
@@ -320,8 +320,8 @@ private:
         const Library& pa = *pa_;
         std::size_t room = pa.pa_stream_writable_size(p.stream) / sizeof(float);
         const std::size_t n = std::min(room, p.samples.size() - p.written);
-        if (n > 0 && pa.pa_stream_write(p.stream, p.samples.data() + p.written,
-                                        n * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE) == 0) {
+        if (n > 0 && pa.pa_stream_write(p.stream, p.samples.data() + p.written, n * sizeof(float),
+                                        nullptr, 0, PA_SEEK_RELATIVE) == 0) {
             p.written += n;
             p.writeAt = p.written;
             room -= n;
@@ -384,7 +384,8 @@ private:
         int negative = 0;
         if (pa.pa_stream_get_latency(p.stream, &usec, &negative) == 0) {
             const auto latency = std::chrono::microseconds(std::int64_t(usec));
-            const Clock::time_point last = negative ? Clock::now() - latency : Clock::now() + latency;
+            const Clock::time_point last =
+                negative ? Clock::now() - latency : Clock::now() + latency;
             p.zero = last - frameTime(p.writeAt, kRate);
             if (&p == now_.get())
                 setAnchor(p.first, p.zero);
@@ -396,8 +397,7 @@ private:
     // Locked: the stream goes 1 ms after its last frame has been heard.
     void dropWhenHeard(Playback& p)
     {
-        const timeval at =
-            wallTime(p.heardAt(std::int64_t(p.end)) + std::chrono::milliseconds(1));
+        const timeval at = wallTime(p.heardAt(std::int64_t(p.end)) + std::chrono::milliseconds(1));
         if (p.done)
             api_->time_restart(p.done, &at);
         else
@@ -420,8 +420,8 @@ private:
             heard();
             return;
         }
-        const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(
-            Clock::now() - p.zero);
+        const auto since =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - p.zero);
         const std::int64_t heardNow = since.count() * kRate / 1'000'000'000;
         const auto from = std::size_t(std::max<std::int64_t>(0, heardNow + kCutAheadFrames));
         leaving_.push_back(std::move(owned));
@@ -452,7 +452,7 @@ private:
     bool askSink()
     {
         pa_operation* op = pa_->pa_context_get_sink_info_by_name(context_, "@DEFAULT_SINK@",
-                                                                &PulseOutput::sinkInfo, this);
+                                                                 &PulseOutput::sinkInfo, this);
         if (op)
             pa_->pa_operation_unref(op);
         return op != nullptr;
@@ -634,7 +634,7 @@ private:
     std::atomic<bool> alive_{false};
 
     // Under the main loop's lock.
-    std::unique_ptr<Playback> now_;                 // the sound that plays, or is to
+    std::unique_ptr<Playback> now_;                   // the sound that plays, or is to
     std::vector<std::unique_ptr<Playback>> leaving_;  // cut off: fading, or ending by itself
     bool sinkFound_ = false;
 

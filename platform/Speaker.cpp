@@ -115,7 +115,8 @@ struct Speaker::Device final : sound::Feed {
         if (out && !d->closeWanted && !late) {
             d->output = std::move(out);
             d->format = d->output->format();
-            d->fadeFrames = std::max<std::size_t>(1, std::size_t(sound::kFadeSeconds * d->format.rate));
+            d->fadeFrames =
+                std::max<std::size_t>(1, std::size_t(sound::kFadeSeconds * d->format.rate));
             d->state = State::Open;
             bool started = false;
             if (!d->pending.isEmpty()) {
