@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A sound device that is slow to start: it takes no sound for the first seconds, so the
 # start-up sound and a click on "Weiter" right after the slide-in wait for it longer than the
-# click's deadline. The program goes on without waiting longer, keeps its sound, and the click on
-# "Start" later on is heard.
+# click's deadline. The program goes on without waiting longer, keeps its sound, and the
+# click on "Start" later on is heard.
 # Usage: slow_sound_device.sh PROGRAM   (inside with-x.sh and with-pulse.sh --slow-sink)
 here=$(dirname "$0")
 . "$here/lib.sh"
