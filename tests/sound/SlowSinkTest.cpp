@@ -91,4 +91,33 @@ TEST(SlowSink, ALateStartDoesNotSilenceThePlayer)
     EXPECT_FALSE(said.contains("no sound from now on")) << said.constData();
 }
 
+// A sound started while the device takes nothing is heard once the device goes on, whether
+// the call waited for it (and gave up at its deadline) or not.
+class LateSound : public ::testing::TestWithParam<bool> {};
+
+TEST_P(LateSound, IsHeardOnceTheDeviceGoesOn)
+{
+    const bool wait = GetParam();
+    const Original no = original("no");
+    quorvex::Speaker sound;
+    sound.play("tst", true);  // opens the device
+    std::this_thread::sleep_for(300ms);
+    // The pipe sink mixes only while a stream plays, and its monitor delivers only what it
+    // mixes: from here on the recording holds the late sound alone, whenever it is mixed.
+    Recorder recorder("spk.monitor");
+    std::this_thread::sleep_for(500ms);
+    {
+        StoppedDevice device(1500ms);
+        ASSERT_TRUE(device.stopped()) << "no device to stop (WITH_PULSE_DEVICE_PID)";
+        sound.play("no", wait);
+    }
+    std::this_thread::sleep_for(lasting(no.seconds) + 500ms);  // the device has gone on
+    const Clock::time_point now = Clock::now();
+    const Take take = recorder.take(now - 60s, now);
+    EXPECT_GT(energy(take), 0.8 * no.energy) << "the late sound was not played whole";
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, LateSound, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "waiting" : "not_waiting"; });
+
 }  // namespace
