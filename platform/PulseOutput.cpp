@@ -23,6 +23,7 @@
 #include <pulse/context.h>
 #include <pulse/error.h>
 #include <pulse/introspect.h>
+#include <pulse/rtclock.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
 
@@ -56,6 +57,8 @@ constexpr std::size_t kTailFrames = kRate * 5 / 2;
 // How far after the frame heard now a sound cut off is written over: the time the server
 // takes to get the new frames to the sink.
 constexpr std::int64_t kCutAheadFrames = kRate * 3 / 1000;
+// Streams cut off that may wait for the device at the most.
+constexpr std::size_t kMostLeaving = 8;
 
 #define QUORVEX_PULSE_FUNCTIONS(X)      \
     X(pa_threaded_mainloop_new)         \
@@ -75,6 +78,9 @@ constexpr std::int64_t kCutAheadFrames = kRate * 3 / 1000;
     X(pa_context_disconnect)            \
     X(pa_context_unref)                 \
     X(pa_context_get_sink_info_by_name) \
+    X(pa_context_rttime_new)            \
+    X(pa_context_rttime_restart)        \
+    X(pa_rtclock_now)                   \
     X(pa_strerror)                      \
     X(pa_stream_new)                    \
     X(pa_stream_set_state_callback)     \
@@ -86,6 +92,7 @@ constexpr std::int64_t kCutAheadFrames = kRate * 3 / 1000;
     X(pa_stream_cork)                   \
     X(pa_stream_get_latency)            \
     X(pa_stream_get_timing_info)        \
+    X(pa_stream_get_time)               \
     X(pa_stream_update_timing_info)     \
     X(pa_stream_disconnect)             \
     X(pa_stream_unref)                  \
@@ -263,6 +270,7 @@ private:
         bool timed = false;              // the first timing answer since it started has come
         bool cut = false;                // written over with a fade: it takes nothing more
         bool unwanted = false;           // cut off before it started: it goes once it can
+        bool checking = false;           // the next answer tells whether it has been heard
         Clock::time_point zero;          // when frame 0 is heard (before `timed`: at the earliest)
         pa_time_event* done = nullptr;   // drops it once heard
         pa_operation* timing = nullptr;  // the question onTimed() takes the answer to
@@ -306,6 +314,9 @@ private:
         attr.fragsize = std::uint32_t(-1);
         if (pa.pa_stream_connect_playback(p->stream, nullptr, &attr, PA_STREAM_START_CORKED,
                                           nullptr, nullptr) < 0) {
+            // The context keeps the stream until it goes itself: no callback may reach `p`.
+            pa.pa_stream_set_write_callback(p->stream, nullptr, nullptr);
+            pa.pa_stream_set_state_callback(p->stream, nullptr, nullptr);
             pa.pa_stream_unref(p->stream);
             heard();
             return;
@@ -348,7 +359,8 @@ private:
         p.zero = std::max(p.zero, Clock::now());
         if (&p == now_.get())
             setAnchor(p.first, p.zero);
-        askWhere(p);
+        if (!askWhere(p))
+            dropWhenHeard(p);  // asked again when it should have been heard
     }
 
     // Locked: asks the server where the stream stands; onTimed() takes the answer. False when
@@ -375,14 +387,9 @@ private:
         const pa_timing_info* at = pa.pa_stream_get_timing_info(p.stream);
         const bool holds = at && !at->read_index_corrupt && !at->write_index_corrupt &&
                            at->read_index < at->write_index;
-        if (p.timed && !holds) {
-            heard();
-            return;
-        }
-        p.timed = true;
         pa_usec_t usec = 0;
         int negative = 0;
-        if (pa.pa_stream_get_latency(p.stream, &usec, &negative) == 0) {
+        if ((!p.timed || holds) && pa.pa_stream_get_latency(p.stream, &usec, &negative) == 0) {
             const auto latency = std::chrono::microseconds(std::int64_t(usec));
             const Clock::time_point last =
                 negative ? Clock::now() - latency : Clock::now() + latency;
@@ -390,18 +397,37 @@ private:
             if (&p == now_.get())
                 setAnchor(p.first, p.zero);
         }
+        p.timed = true;
+        const bool mine = &p == now_.get();
+        if (p.checking) {
+            // The stream goes once the server says its last frame has been heard.
+            p.checking = false;
+            pa_usec_t position = 0;
+            if (pa.pa_stream_get_time(p.stream, &position) == 0 &&
+                std::chrono::microseconds(position) >= frameTime(p.end, kRate)) {
+                drop(&p);
+                return;
+            }
+        }
         dropWhenHeard(p);
-        heard();
+        if (mine)
+            heard();  // a cut-off stream's answer is nobody's to wait for
     }
 
-    // Locked: the stream goes 1 ms after its last frame has been heard.
+    // Locked: 1 ms after its last frame should have been heard (at least 5 ms from now), the
+    // server is asked whether it has been; the stream goes once it has.
     void dropWhenHeard(Playback& p)
     {
-        const timeval at = wallTime(p.heardAt(std::int64_t(p.end)) + std::chrono::milliseconds(1));
+        const Clock::time_point due =
+            std::max(p.heardAt(std::int64_t(p.end)) + std::chrono::milliseconds(1),
+                     Clock::now() + std::chrono::milliseconds(5));
+        const auto in = std::chrono::duration_cast<std::chrono::microseconds>(due - Clock::now());
+        const pa_usec_t at =
+            pa_->pa_rtclock_now() + pa_usec_t(std::max<std::int64_t>(0, in.count()));
         if (p.done)
-            api_->time_restart(p.done, &at);
+            pa_->pa_context_rttime_restart(context_, p.done, at);
         else
-            p.done = api_->time_new(api_, &at, &PulseOutput::dueToGo, &p);
+            p.done = pa_->pa_context_rttime_new(context_, at, &PulseOutput::dueToGo, &p);
     }
 
     // Locked: what plays is cut off. Written over from a little after the frame heard now with
@@ -417,6 +443,7 @@ private:
             // The server has not made it yet, and a stream being made cannot be dropped.
             p.unwanted = true;
             leaving_.push_back(std::move(owned));
+            keepFewLeaving();
             heard();
             return;
         }
@@ -425,6 +452,7 @@ private:
         const std::int64_t heardNow = since.count() * kRate / 1'000'000'000;
         const auto from = std::size_t(std::max<std::int64_t>(0, heardNow + kCutAheadFrames));
         leaving_.push_back(std::move(owned));
+        keepFewLeaving();
         if (from >= p.end)
             return;  // it ends by itself
         const auto fade = std::max<std::size_t>(1, std::size_t(kFadeSeconds * kRate));
@@ -445,6 +473,16 @@ private:
         }
         if (p.timed)
             dropWhenHeard(p);
+    }
+
+    // Locked: a device that takes nothing keeps every stream cut off meanwhile; the oldest go
+    // beyond a few.
+    void keepFewLeaving()
+    {
+        while (leaving_.size() > kMostLeaving) {
+            drop(leaving_.front());
+            leaving_.erase(leaving_.begin());
+        }
     }
 
     // Locked: asks the server about its default sink; sinkInfo() takes the answer. False when
@@ -614,7 +652,11 @@ private:
     static void dueToGo(pa_mainloop_api*, pa_time_event*, const timeval*, void* data)
     {
         auto* p = static_cast<Playback*>(data);
-        p->owner->drop(p);
+        PulseOutput* me = p->owner;
+        if (p->timing || me->askWhere(*p))
+            p->checking = true;  // the answer decides
+        else
+            me->drop(p);  // the server can no longer be asked
     }
 
     static void timedOut(pa_mainloop_api*, pa_time_event*, const timeval*, void* self)
