@@ -27,8 +27,6 @@
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
 
-#include <sys/time.h>
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -122,16 +120,13 @@ const Library& library()
     return lib;
 }
 
-// The wall-clock time the main loop's timers take, for a moment on our clock.
-timeval wallTime(Clock::time_point at)
+// The time of libpulse's monotonic clock, which its context's timers take, for a moment on
+// ours (now at the earliest).
+pa_usec_t rtTime(const Library& pa, Clock::time_point at)
 {
-    timeval now{};
-    gettimeofday(&now, nullptr);
-    const auto delta =
+    const auto ahead =
         std::chrono::duration_cast<std::chrono::microseconds>(at - Clock::now()).count();
-    long long us =
-        (long long)now.tv_sec * 1'000'000 + now.tv_usec + std::max(0LL, (long long)delta);
-    return {time_t(us / 1'000'000), suseconds_t(us % 1'000'000)};
+    return pa.pa_rtclock_now() + pa_usec_t(std::max<std::int64_t>(0, ahead));
 }
 
 class PulseOutput final : public Output {
@@ -174,8 +169,8 @@ public:
         }
         started_ = true;
         // Neither the connection nor the server's answer may take longer than `until`.
-        const timeval limit = wallTime(until);
-        pa_time_event* timeout = api_->time_new(api_, &limit, &PulseOutput::timedOut, this);
+        pa_time_event* timeout =
+            pa.pa_context_rttime_new(context_, rtTime(pa, until), &PulseOutput::timedOut, this);
         bool ok = waitFor([&] {
             const pa_context_state_t s = pa.pa_context_get_state(context_);
             return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
@@ -421,9 +416,7 @@ private:
         const Clock::time_point due =
             std::max(p.heardAt(std::int64_t(p.end)) + std::chrono::milliseconds(1),
                      Clock::now() + std::chrono::milliseconds(5));
-        const auto in = std::chrono::duration_cast<std::chrono::microseconds>(due - Clock::now());
-        const pa_usec_t at =
-            pa_->pa_rtclock_now() + pa_usec_t(std::max<std::int64_t>(0, in.count()));
+        const pa_usec_t at = rtTime(*pa_, due);
         if (p.done)
             pa_->pa_context_rttime_restart(context_, p.done, at);
         else
@@ -455,7 +448,7 @@ private:
         keepFewLeaving();
         if (from >= p.end)
             return;  // it ends by itself
-        const auto fade = std::max<std::size_t>(1, std::size_t(kFadeSeconds * kRate));
+        const std::size_t fade = fadeFrames(kRate);
         p.cut = true;
         p.end = std::min(from + fade, p.end);
         const std::size_t upTo = std::min(p.written, p.sound);
@@ -466,7 +459,7 @@ private:
             std::vector<float> over(p.samples.begin() + std::ptrdiff_t(from),
                                     p.samples.begin() + std::ptrdiff_t(upTo));
             for (std::size_t i = 0; i < over.size(); ++i)
-                over[i] *= i < fade ? float(fade - i) / float(fade + 1) : 0.0f;
+                over[i] *= i < fade ? fadeGain(fade - i, fade) : 0.0f;
             if (pa_->pa_stream_write(p.stream, over.data(), over.size() * sizeof(float), nullptr,
                                      std::int64_t(from * sizeof(float)), PA_SEEK_ABSOLUTE) == 0)
                 p.writeAt = upTo;

@@ -23,6 +23,18 @@ constexpr int kBufferFrames = 512;
 // Length of the fade that ends a sound cut off by another one or by stop().
 constexpr double kFadeSeconds = 0.004;
 
+// The fade's frames at `rate` (one at least), and the gain of the frame that has `left` frames
+// of the fade still to come after it, itself included.
+inline std::size_t fadeFrames(int rate)
+{
+    const auto frames = std::size_t(kFadeSeconds * rate);
+    return frames < 1 ? 1 : frames;
+}
+inline float fadeGain(std::size_t left, std::size_t frames)
+{
+    return float(left) / float(frames + 1);
+}
+
 // How long `count` frames play at `rate` frames a second (a rate below 1 counts as 1).
 inline std::chrono::nanoseconds frameTime(std::uint64_t count, int rate)
 {

@@ -115,8 +115,7 @@ struct Speaker::Device final : sound::Feed {
         if (out && !d->closeWanted && !late) {
             d->output = std::move(out);
             d->format = d->output->format();
-            d->fadeFrames =
-                std::max<std::size_t>(1, std::size_t(sound::kFadeSeconds * d->format.rate));
+            d->fadeFrames = sound::fadeFrames(d->format.rate);
             d->state = State::Open;
             bool started = false;
             if (!d->pending.isEmpty()) {
@@ -236,6 +235,15 @@ struct Speaker::Device final : sound::Feed {
         work.notify_all();
     }
 
+    // Called with the mutex held: the current sound has been handed out to its end, frame
+    // `end` of the time line being the one after its last.
+    void handedOut(std::uint64_t end)
+    {
+        finished = playing;
+        finishedAt = end;
+        current = {};
+    }
+
     // ---- what the output pulls ----
 
     bool busy() override
@@ -265,9 +273,7 @@ struct Speaker::Device final : sound::Feed {
                 out.assign(lead * channels, 0.0f);
                 out.insert(out.end(), s.begin() + std::ptrdiff_t(current.at), s.end());
                 handed += out.size() / channels;
-                finished = playing;
-                finishedAt = handed;
-                current = {};
+                handedOut(handed);
                 done = true;
             }
         }
@@ -291,7 +297,7 @@ struct Speaker::Device final : sound::Feed {
                 const Samples& s = *fading.samples;
                 for (std::size_t i = 0; i < samples && fading.at < s.size() && fadeLeft > 0;
                      i += channels) {
-                    const float gain = float(fadeLeft) / float(fadeFrames + 1);
+                    const float gain = sound::fadeGain(fadeLeft, fadeFrames);
                     for (std::size_t c = 0; c < channels; ++c)
                         o[i + c] += s[fading.at++] * gain;
                     --fadeLeft;
@@ -307,9 +313,7 @@ struct Speaker::Device final : sound::Feed {
                     o[i] += s[current.at + i];
                 current.at += n;
                 if (current.at >= s.size()) {
-                    finished = playing;
-                    finishedAt = handed + lead + n / channels;
-                    current = {};
+                    handedOut(handed + lead + n / channels);
                     done = true;
                 }
                 sound = true;
