@@ -470,7 +470,15 @@ void Speaker::play(const QString& name, bool wait)
             std::this_thread::sleep_until(end);
             continue;
         }
+        // Asked with less time left than a device that answers takes at most, a device that
+        // has answered so far (it told where the sound ends) may answer after the deadline:
+        // it is slow, not stopped.
+        const Clock::time_point asked = Clock::now();
         if (!out.refresh(deadline)) {
+            if (out.alive() && deadline - asked < kAnswer) {
+                late();
+                break;
+            }
             lock.lock();
             stalls();
             return;

@@ -14,6 +14,7 @@
 #include <signal.h>
 
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -30,21 +31,34 @@ void keep(QtMsgType, const QMessageLogContext& context, const QString& message)
         said += message.toUtf8() + '\n';
 }
 
-// Stops the device for `pause`: a sound started meanwhile is heard once it goes on.
-class StoppedDevice {
+// Stops the process whose id is in the environment variable `pid` (the device's, the
+// server's) from `from` until `until`.
+class Stopped {
 public:
-    explicit StoppedDevice(std::chrono::milliseconds pause)
+    // From now on, for `pause`.
+    Stopped(const char* pid, std::chrono::milliseconds pause)
+        : Stopped(pid, Clock::now(), Clock::now() + pause)
     {
-        const char* pid = std::getenv("WITH_PULSE_DEVICE_PID");
-        pid_ = pid ? std::atoi(pid) : 0;
-        if (pid_ <= 0 || ::kill(pid_, SIGSTOP) != 0)
+    }
+    Stopped(const char* pid, Clock::time_point from, Clock::time_point until)
+    {
+        const char* id = std::getenv(pid);
+        pid_ = id ? std::atoi(id) : 0;
+        if (pid_ <= 0 || ::kill(pid_, 0) != 0)
             return;
-        goesOn_ = std::thread([this, pause] {
-            std::this_thread::sleep_for(pause);
+        const bool now = from <= Clock::now();
+        if (now)
+            ::kill(pid_, SIGSTOP);
+        goesOn_ = std::thread([this, now, from, until] {
+            if (!now) {
+                std::this_thread::sleep_until(from);
+                ::kill(pid_, SIGSTOP);
+            }
+            std::this_thread::sleep_until(until);
             ::kill(pid_, SIGCONT);
         });
     }
-    ~StoppedDevice()
+    ~Stopped()
     {
         if (goesOn_.joinable())
             goesOn_.join();
@@ -58,26 +72,40 @@ private:
 
 // A sound that starts late (the device has not taken it yet when a waiting call's deadline
 // comes) releases the call at that deadline, and the player plays on: the server answered all
-// along, so it has not stopped taking sound.
-TEST(SlowSink, ALateStartDoesNotSilenceThePlayer)
+// along, so it has not stopped taking sound. The call asks the device again each time the
+// sound should have been heard, so its last question may come shortly before the deadline,
+// and the answer after it, from a server held up for a moment (by a loaded machine, say; the
+// second case stops it over the deadline, for less than a device that answers takes at most
+// to say so): such a device is slow too, not stopped.
+class LateStart : public ::testing::TestWithParam<bool> {};
+
+TEST_P(LateStart, DoesNotSilenceThePlayer)
 {
+    const bool serverHeldUp = GetParam();
+    said.clear();
     qInstallMessageHandler(&keep);
     QLoggingCategory::setFilterRules(QStringLiteral("quorvex.sound=true"));
     const Original tst = original("tst");
-    const double deadline = quorvex::Speaker::kDeadlineMs / 1000.0;
+    const auto deadline = std::chrono::milliseconds(quorvex::Speaker::kDeadlineMs);
     const double buffer = double(quorvex::sound::kBufferFrames) / quorvex::sound::kRate;
     {
         quorvex::Speaker sound;
         sound.play("tst", true);  // opens the device
-        StoppedDevice device(1500ms);
+        Stopped device("WITH_PULSE_DEVICE_PID", 1500ms);
         ASSERT_TRUE(device.stopped()) << "no device to stop (WITH_PULSE_DEVICE_PID)";
 
         Clock::time_point from = Clock::now();
+        const Clock::time_point due = from + lasting(tst.seconds + buffer) + deadline;
+        // The questions come a sound's length apart, so one is asked within these 80 ms.
+        std::optional<Stopped> server;
+        if (serverHeldUp) {
+            server.emplace("WITH_PULSE_PID", due - 80ms, due + 50ms);
+            ASSERT_TRUE(server->stopped()) << "no server to stop (WITH_PULSE_PID)";
+        }
         sound.play("tst", true);
-        const double late = seconds(Clock::now() - from);
-        ASSERT_GT(late, tst.seconds + buffer + 0.2) << "the sound was taken for heard in time";
-        EXPECT_LE(late, tst.seconds + buffer + deadline + 0.05)
-            << "a late sound held the caller beyond its deadline";
+        const Clock::time_point back = Clock::now();
+        ASSERT_GT(back, due - deadline + 200ms) << "the sound was taken for heard in time";
+        EXPECT_LE(back, due + 50ms) << "a late sound held the caller beyond its deadline";
         EXPECT_TRUE(said.contains("not yet heard at its deadline")) << said.constData();
 
         std::this_thread::sleep_for(2500ms);  // the device has gone on and played it
@@ -90,6 +118,10 @@ TEST(SlowSink, ALateStartDoesNotSilenceThePlayer)
     qInstallMessageHandler(nullptr);
     EXPECT_FALSE(said.contains("no sound from now on")) << said.constData();
 }
+
+INSTANTIATE_TEST_SUITE_P(Server, LateStart, ::testing::Bool(), [](const auto& info) {
+    return info.param ? "held_up_over_the_deadline" : "answering_at_once";
+});
 
 // A sound started while the device takes nothing is heard once the device goes on, whether
 // the call waited for it (and gave up at its deadline) or not.
@@ -107,7 +139,7 @@ TEST_P(LateSound, IsHeardOnceTheDeviceGoesOn)
     Recorder recorder("spk.monitor");
     std::this_thread::sleep_for(500ms);
     {
-        StoppedDevice device(1500ms);
+        Stopped device("WITH_PULSE_DEVICE_PID", 1500ms);
         ASSERT_TRUE(device.stopped()) << "no device to stop (WITH_PULSE_DEVICE_PID)";
         sound.play("no", wait);
     }
