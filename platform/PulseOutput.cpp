@@ -3,10 +3,18 @@
 //
 // Each sound gets a stream of its own, asking the sink for a long latency (as an event sound
 // does): the whole sound is written while the stream is still corked, the stream is uncorked,
-// and it goes once the sound has been heard. While nothing plays the program has no stream on
-// the server, so an idle program costs the sound server nothing, also when another program
-// keeps the sink running (a stream that stayed, corked, would hold that sink at its own
+// and it goes once the sound has been heard. While nothing plays the program keeps one stream
+// on the server, corked and empty, made ahead for the next sound: a server can take a while
+// to make a stream (PipeWire's some 10-15 ms), which the sound would wait for. Asking for a
+// long latency, it costs the sound server nothing while corked, also when another program
+// keeps the sink running (a corked stream asking for a short one would hold that sink at its
 // latency for as long as the program runs).
+//
+// PipeWire's PulseAudio server runs its sinks at the shortest latency their streams ask for,
+// takes a stream's frames one period ahead and never gives them back: a long latency there
+// makes for periods of some 43 ms, a sound cut off within the period already taken would
+// stop dead. There each stream asks for a short latency instead (a corked one costs nothing
+// there).
 //
 // A new stream makes the sink take back what it had mixed ahead, so the sound starts at once
 // however long the sink's period; a sink that cannot take it back (one without rewinds) plays
@@ -30,6 +38,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -45,6 +54,9 @@ constexpr std::size_t kLeadFrames = kRate / 200;
 // The latency each stream asks for: 4 s, more than a sink gives (PulseAudio's null sink 2 s),
 // so that the sink keeps its longest period and can take all of it back for a new stream.
 constexpr std::uint32_t kStreamBytes = 4 * kRate * sizeof(float);
+// The latency each stream asks for on PipeWire: one device buffer of the player (11.6 ms),
+// with the server free to make the sink's latency fit it.
+constexpr std::uint32_t kPipeWireBytes = kBufferFrames * sizeof(float);
 // Silence after a sound in its stream: 2.5 s, more than the sink mixes ahead, so that the
 // stream has not run dry while the sound is heard. The server takes back what the sink has
 // mixed of a stream written over only while it has not run dry; it also answers where the
@@ -76,6 +88,7 @@ constexpr std::size_t kMostLeaving = 8;
     X(pa_context_disconnect)            \
     X(pa_context_unref)                 \
     X(pa_context_get_sink_info_by_name) \
+    X(pa_context_get_server_info)       \
     X(pa_context_rttime_new)            \
     X(pa_context_rttime_restart)        \
     X(pa_rtclock_now)                   \
@@ -182,8 +195,10 @@ public:
         if (ok) {
             // The server answers, and has a sink to play on.
             alive_ = true;
-            const std::uint64_t seen = answers();
-            ok = askSink() && waitFor([&] { return answers() != seen; });
+            std::uint64_t seen = answers();
+            ok = askServer() && waitFor([&] { return answers() != seen; });
+            seen = answers();
+            ok = ok && askSink() && waitFor([&] { return answers() != seen; });
             if (ok && !sinkFound_) {
                 why = QStringLiteral("the PulseAudio server has no sink to play on");
                 ok = false;
@@ -191,6 +206,8 @@ public:
         }
         if (!ok && why.isEmpty())
             why = QStringLiteral("the PulseAudio server did not answer in time");
+        if (ok)
+            makeSpare();
         api_->time_free(timeout);
         pa.pa_threaded_mainloop_unlock(loop_);
         if (!ok) {
@@ -265,6 +282,7 @@ private:
         bool timed = false;              // the first timing answer since it started has come
         bool cut = false;                // written over with a fade: it takes nothing more
         bool unwanted = false;           // cut off before it started: it goes once it can
+        bool spare = false;              // made ahead: waits, corked and empty, for a sound
         bool checking = false;           // the next answer tells whether it has been heard
         Clock::time_point zero;          // when frame 0 is heard (before `timed`: at the earliest)
         pa_time_event* done = nullptr;   // drops it once heard
@@ -282,41 +300,71 @@ private:
             what, QString::fromUtf8(pa_->pa_strerror(pa_->pa_context_errno(context_))));
     }
 
-    // Locked: the sound's stream, corked until it is ready and holds the sound.
+    // Locked: the sound's stream, the one made ahead if there is one, corked until it is
+    // ready and holds the sound; the next one is made ahead.
     void begin(std::vector<float> sound, std::uint64_t first)
     {
-        const Library& pa = *pa_;
-        auto p = std::make_unique<Playback>();
-        p->owner = this;
+        std::unique_ptr<Playback> p = std::move(spare_);
+        if (!p)
+            p = connect();
+        if (!p) {
+            heard();
+            return;
+        }
+        p->spare = false;
         p->samples = std::move(sound);
         p->first = first;
         p->sound = p->end = p->samples.size();
         p->zero = Clock::now();  // not heard before now
         setAnchor(first, p->zero);
+        const bool ready = pa_->pa_stream_get_state(p->stream) == PA_STREAM_READY;
+        now_ = std::move(p);
+        if (ready)
+            play(*now_);  // else once it is
+        makeSpare();
+    }
+
+    // Locked: makes the stream for the next sound ahead, unless there is one.
+    void makeSpare()
+    {
+        if (spare_ || !alive_)
+            return;
+        spare_ = connect();
+        if (spare_)
+            spare_->spare = true;
+    }
+
+    // Locked: a new stream, corked; null when the server does not take it.
+    std::unique_ptr<Playback> connect()
+    {
+        const Library& pa = *pa_;
+        auto p = std::make_unique<Playback>();
+        p->owner = this;
         const pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32NE, kRate, 1};
         p->stream = pa.pa_stream_new(context_, "Quorvex", &sampleFormat, nullptr);
-        if (!p->stream) {
-            heard();
-            return;
-        }
+        if (!p->stream)
+            return nullptr;
         pa.pa_stream_set_state_callback(p->stream, &PulseOutput::streamChanged, p.get());
         pa.pa_stream_set_write_callback(p->stream, &PulseOutput::wanted, p.get());
         pa_buffer_attr attr{};
         attr.maxlength = std::uint32_t(-1);
-        attr.tlength = kStreamBytes;
-        attr.prebuf = sizeof(float);  // it plays as soon as it is uncorked
+        attr.tlength = pipeWire_ ? kPipeWireBytes : kStreamBytes;
+        // It plays as soon as it is uncorked. PipeWire's server moves a stream that has run dry
+        // on (its time with it, so that it is known when its end is heard) only without a
+        // prebuffer, and there a stream runs dry at the end of its sound.
+        attr.prebuf = pipeWire_ ? 0 : sizeof(float);
         attr.minreq = std::uint32_t(-1);
         attr.fragsize = std::uint32_t(-1);
-        if (pa.pa_stream_connect_playback(p->stream, nullptr, &attr, PA_STREAM_START_CORKED,
-                                          nullptr, nullptr) < 0) {
+        const auto flags =
+            pa_stream_flags_t(PA_STREAM_START_CORKED | (pipeWire_ ? PA_STREAM_ADJUST_LATENCY : 0));
+        if (pa.pa_stream_connect_playback(p->stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
             // The context keeps the stream until it goes itself: no callback may reach `p`.
             pa.pa_stream_set_write_callback(p->stream, nullptr, nullptr);
             pa.pa_stream_set_state_callback(p->stream, nullptr, nullptr);
             pa.pa_stream_unref(p->stream);
-            heard();
-            return;
+            return nullptr;
         }
-        now_ = std::move(p);
+        return p;
     }
 
     // Locked: hands the server as much of the sound as it takes, and then the silence after
@@ -453,8 +501,20 @@ private:
         p.end = std::min(from + fade, p.end);
         const std::size_t upTo = std::min(p.written, p.sound);
         if (from >= upTo) {
-            // Nothing written there yet; what is written is heard before the fade could be.
+            // Nothing written there yet (a short stream, one the server has taken all of): the
+            // fade follows what is written.
+            const std::size_t n = std::min(fade, p.sound - upTo);
+            std::vector<float> over(p.samples.begin() + std::ptrdiff_t(upTo),
+                                    p.samples.begin() + std::ptrdiff_t(upTo + n));
+            for (std::size_t i = 0; i < n; ++i)
+                over[i] *= float(fade - i) / float(fade + 1);
             p.end = p.written;
+            if (n > 0 && pa_->pa_stream_write(p.stream, over.data(), n * sizeof(float), nullptr, 0,
+                                              PA_SEEK_RELATIVE) == 0) {
+                p.written += n;
+                p.writeAt = p.written;
+                p.end = p.written;
+            }
         } else {
             std::vector<float> over(p.samples.begin() + std::ptrdiff_t(from),
                                     p.samples.begin() + std::ptrdiff_t(upTo));
@@ -484,6 +544,17 @@ private:
     {
         pa_operation* op = pa_->pa_context_get_sink_info_by_name(context_, "@DEFAULT_SINK@",
                                                                  &PulseOutput::sinkInfo, this);
+        if (op)
+            pa_->pa_operation_unref(op);
+        return op != nullptr;
+    }
+
+    // Locked: asks the server who it is; serverInfo() takes the answer. False when the question
+    // could not be sent.
+    bool askServer()
+    {
+        pa_operation* op =
+            pa_->pa_context_get_server_info(context_, &PulseOutput::serverInfo, this);
         if (op)
             pa_->pa_operation_unref(op);
         return op != nullptr;
@@ -547,6 +618,10 @@ private:
     // Locked: `p` goes, wherever it is kept.
     void drop(Playback* p)
     {
+        if (spare_.get() == p) {
+            drop(spare_);
+            return;
+        }
         if (now_.get() == p) {
             drop(now_);
             heard();  // nothing more will be heard of it
@@ -569,6 +644,8 @@ private:
             pa.pa_threaded_mainloop_lock(loop_);
         if (now_)
             drop(now_);
+        if (spare_)
+            drop(spare_);
         for (auto& p : leaving_)
             drop(p);
         leaving_.clear();
@@ -615,6 +692,14 @@ private:
         me->heard();
     }
 
+    static void serverInfo(pa_context*, const pa_server_info* info, void* self)
+    {
+        auto* me = static_cast<PulseOutput*>(self);
+        // PipeWire's server calls itself "PulseAudio (on PipeWire x.y.z)".
+        me->pipeWire_ = info && info->server_name && std::strstr(info->server_name, "PipeWire");
+        me->heard();
+    }
+
     static void streamChanged(pa_stream* s, void* data)
     {
         auto* p = static_cast<Playback*>(data);
@@ -624,7 +709,7 @@ private:
             me->drop(p);  // the connection tells whether the server is still there
         else if (state == PA_STREAM_READY && p->unwanted)
             me->drop(p);
-        else if (state == PA_STREAM_READY && !p->playing)
+        else if (state == PA_STREAM_READY && !p->playing && !p->spare)
             me->play(*p);
         me->pa_->pa_threaded_mainloop_signal(me->loop_, 0);
     }
@@ -671,7 +756,9 @@ private:
     // Under the main loop's lock.
     std::unique_ptr<Playback> now_;                   // the sound that plays, or is to
     std::vector<std::unique_ptr<Playback>> leaving_;  // cut off: fading, or ending by itself
+    std::unique_ptr<Playback> spare_;                 // made ahead for the next sound
     bool sinkFound_ = false;
+    bool pipeWire_ = false;  // the server is PipeWire's
 
     // Guarded by `mutex_`: the time line of the sound that plays, and the server's answers.
     std::mutex mutex_;

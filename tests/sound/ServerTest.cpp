@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -87,43 +88,63 @@ bool mapped(const char* library)
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
 }
 
-// While nothing plays the player has no stream on the server, so it takes nothing from it,
-// also when another program keeps the sink running (a corked stream would hold the sink at its
-// latency). It plays while a sound does, through libpulse alone, without SDL.
-TEST_F(WithServer, NoStreamWhileIdle)
+// How many of this program's streams run, and how many are corked.
+struct Streams {
+    std::size_t running = 0;
+    std::size_t corked = 0;
+    bool operator==(const Streams&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Streams& s)
 {
-    EXPECT_EQ(ourStreams().size(), 0u) << "a stream stays while nothing plays";
+    return out << s.running << " running, " << s.corked << " corked";
+}
+Streams streams()
+{
+    Streams s;
+    for (bool corked : ourStreams())
+        ++(corked ? s.corked : s.running);
+    return s;
+}
+
+// While nothing plays the player keeps one stream on the server, corked and empty, for the
+// next sound (one that asks for a long latency, so it takes nothing from the server, also when
+// another program keeps the sink running); the streams of sounds go once heard. It plays
+// through libpulse alone, without SDL.
+TEST_F(WithServer, OnlyACorkedStreamWhileIdle)
+{
+    const Streams idle{0, 1};
+    EXPECT_EQ(streams(), idle) << "while nothing plays";
 
     sound.play("ende", false);
     std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(ourStreams(), std::vector<bool>{false}) << "no running stream while a sound plays";
+    EXPECT_EQ(streams(), (Streams{1, 1})) << "while a sound plays";
 
     sound.stop();
     quiet();
-    EXPECT_EQ(ourStreams().size(), 0u) << "the stream stays after stop()";
+    EXPECT_EQ(streams(), idle) << "after stop()";
 
     sound.play("tst", true);
     sound.play("blub", false);
     sound.play("no", false);  // cuts off "blub"
     std::this_thread::sleep_for(lasting(original("no").seconds) + 100ms);
-    EXPECT_EQ(ourStreams().size(), 0u) << "a stream stays after its sound has been heard";
+    EXPECT_EQ(streams(), idle) << "after the sounds have been heard";
 
     EXPECT_TRUE(mapped("libpulse.so"));
     EXPECT_FALSE(mapped("libSDL2")) << "SDL is loaded although a PulseAudio server answers";
 }
 
-// After a pause in which the stream has gone, a waiting sound is heard whole again, and the
-// call holds for the sound's length and at most one device buffer more (the best of a few
-// tries, so that a busy machine does not decide it).
+// After a pause in which the last sound's stream has gone, a waiting sound is heard whole
+// again, and the call holds for the sound's length and at most one device buffer more (the
+// best of a few tries, so that a busy machine does not decide it).
 TEST_F(WithServer, HeardWholeAfterAnIdlePause)
 {
     const Original tst = original("tst");
     double best = 1e9;
     for (int round = 0; round < 3; ++round) {
         const Clock::time_point giveUp = Clock::now() + 3s;
-        while (!ourStreams().empty() && Clock::now() < giveUp)
+        while (streams().running > 0 && Clock::now() < giveUp)
             std::this_thread::sleep_for(50ms);
-        EXPECT_EQ(ourStreams().size(), 0u) << "round " << round << ": a stream stays while idle";
+        EXPECT_EQ(streams().running, 0u) << "round " << round << ": a stream runs while idle";
         std::this_thread::sleep_for(500ms);
 
         const Clock::time_point from = Clock::now();
