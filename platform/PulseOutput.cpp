@@ -507,7 +507,7 @@ private:
             std::vector<float> over(p.samples.begin() + std::ptrdiff_t(upTo),
                                     p.samples.begin() + std::ptrdiff_t(upTo + n));
             for (std::size_t i = 0; i < n; ++i)
-                over[i] *= float(fade - i) / float(fade + 1);
+                over[i] *= fadeGain(fade - i, fade);
             p.end = p.written;
             if (n > 0 && pa_->pa_stream_write(p.stream, over.data(), n * sizeof(float), nullptr, 0,
                                               PA_SEEK_RELATIVE) == 0) {
