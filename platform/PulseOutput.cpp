@@ -10,15 +10,14 @@
 // keeps the sink running (a corked stream asking for a short one would hold that sink at its
 // latency for as long as the program runs).
 //
-// PipeWire's PulseAudio server runs its sinks at the shortest latency their streams ask for,
-// takes a stream's frames one period ahead and never gives them back: a long latency there
-// makes for periods of some 43 ms, a sound cut off within the period already taken would
-// stop dead. There each stream asks for a short latency instead (a corked one costs nothing
-// there).
+// On PipeWire's PulseAudio server a stream asks for the same long latency. A short one would
+// make the sink change its period for every sound: whenever another program keeps the sink at
+// long periods, a sound would then start some 50 ms later, and that program's stream would be
+// disturbed.
 //
-// A new stream makes the sink take back what it had mixed ahead, so the sound starts at once
-// however long the sink's period; a sink that cannot take it back (one without rewinds) plays
-// it when its period ends, which the stream's timing tells. The stream's first timing answer
+// A stream uncorked makes the sink take back what it had mixed ahead, so the sound starts at
+// once however long the sink's period; a sink that cannot take it back (one without rewinds)
+// plays it when its period ends, which the stream's timing tells. The stream's first timing answer
 // after it has started says when its last frame will be heard; later answers count the
 // sink's latency again after the stream has run dry, so they are not taken for its end.
 //
@@ -54,9 +53,6 @@ constexpr std::size_t kLeadFrames = kRate / 200;
 // The latency each stream asks for: 4 s, more than a sink gives (PulseAudio's null sink 2 s),
 // so that the sink keeps its longest period and can take all of it back for a new stream.
 constexpr std::uint32_t kStreamBytes = 4 * kRate * sizeof(float);
-// The latency each stream asks for on PipeWire: one device buffer of the player (11.6 ms),
-// with the server free to make the sink's latency fit it.
-constexpr std::uint32_t kPipeWireBytes = kBufferFrames * sizeof(float);
 // Silence after a sound in its stream: 2.5 s, more than the sink mixes ahead, so that the
 // stream has not run dry while the sound is heard. The server takes back what the sink has
 // mixed of a stream written over only while it has not run dry; it also answers where the
@@ -348,16 +344,15 @@ private:
         pa.pa_stream_set_write_callback(p->stream, &PulseOutput::wanted, p.get());
         pa_buffer_attr attr{};
         attr.maxlength = std::uint32_t(-1);
-        attr.tlength = pipeWire_ ? kPipeWireBytes : kStreamBytes;
+        attr.tlength = kStreamBytes;
         // It plays as soon as it is uncorked. PipeWire's server moves a stream that has run dry
         // on (its time with it, so that it is known when its end is heard) only without a
-        // prebuffer, and there a stream runs dry at the end of its sound.
+        // prebuffer.
         attr.prebuf = pipeWire_ ? 0 : sizeof(float);
         attr.minreq = std::uint32_t(-1);
         attr.fragsize = std::uint32_t(-1);
-        const auto flags =
-            pa_stream_flags_t(PA_STREAM_START_CORKED | (pipeWire_ ? PA_STREAM_ADJUST_LATENCY : 0));
-        if (pa.pa_stream_connect_playback(p->stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
+        if (pa.pa_stream_connect_playback(p->stream, nullptr, &attr, PA_STREAM_START_CORKED,
+                                          nullptr, nullptr) < 0) {
             // The context keeps the stream until it goes itself: no callback may reach `p`.
             pa.pa_stream_set_write_callback(p->stream, nullptr, nullptr);
             pa.pa_stream_set_state_callback(p->stream, nullptr, nullptr);
@@ -501,8 +496,8 @@ private:
         p.end = std::min(from + fade, p.end);
         const std::size_t upTo = std::min(p.written, p.sound);
         if (from >= upTo) {
-            // Nothing written there yet (a short stream, one the server has taken all of): the
-            // fade follows what is written.
+            // Nothing written there yet (the server has taken all it gave room for): the fade
+            // follows what is written.
             const std::size_t n = std::min(fade, p.sound - upTo);
             std::vector<float> over(p.samples.begin() + std::ptrdiff_t(upTo),
                                     p.samples.begin() + std::ptrdiff_t(upTo + n));
