@@ -16,6 +16,7 @@ packages=(
   # tests: a real X server, a window manager and tools to drive them; a sound server
   xvfb openbox xdotool x11-utils x11-xserver-utils libxtst-dev
   pulseaudio pulseaudio-utils sox
+  pipewire pipewire-pulse wireplumber
   desktop-file-utils appstream imagemagick
   # the Debian package and its checks; the accessibility tree read through AT-SPI
   dpkg-dev file lintian

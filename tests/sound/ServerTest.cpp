@@ -1,5 +1,6 @@
 // Plays through a real PulseAudio server and listens to what it plays. Run under
-// tests/tools/with-pulse.sh, which provides the server with its null sink "spk".
+// tests/tools/with-pulse.sh, which provides the server with its null sink "spk", and under
+// tests/tools/with-pipewire.sh, which provides PipeWire's PulseAudio server with one.
 
 #include "Measure.h"
 #include "Recorder.h"
