@@ -476,8 +476,10 @@ private:
         std::unique_ptr<Playback> owned = std::move(now_);
         Playback& p = *owned;
         if (!p.playing) {
-            // The server has not made it yet, and a stream being made cannot be dropped.
+            // The server has not made it yet, and a stream being made cannot be dropped. It
+            // will never play: its sound goes now.
             p.unwanted = true;
+            p.samples = {};
             leaving_.push_back(std::move(owned));
             keepFewLeaving();
             heard();
@@ -524,12 +526,15 @@ private:
     }
 
     // Locked: a device that takes nothing keeps every stream cut off meanwhile; the oldest go
-    // beyond a few.
+    // beyond a few. Streams the server is still making are not counted: dropped now, they would
+    // stay on the server once made. They go by themselves as soon as they are made.
     void keepFewLeaving()
     {
-        while (leaving_.size() > kMostLeaving) {
-            drop(leaving_.front());
-            leaving_.erase(leaving_.begin());
+        const auto made = [](const std::unique_ptr<Playback>& p) { return !p->unwanted; };
+        while (std::size_t(std::count_if(leaving_.begin(), leaving_.end(), made)) > kMostLeaving) {
+            const auto oldest = std::find_if(leaving_.begin(), leaving_.end(), made);
+            drop(*oldest);
+            leaving_.erase(oldest);
         }
     }
 

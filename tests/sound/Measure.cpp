@@ -3,7 +3,12 @@
 #include "platform/Resources.h"
 #include "platform/Wave.h"
 
+#include <QProcess>
+#include <QRegularExpression>
 #include <QString>
+#include <QStringList>
+
+#include <unistd.h>
 
 #include <cmath>
 
@@ -54,6 +59,27 @@ Span loud(const Take& take, float level)
         span.last = i;
     }
     return span;
+}
+
+Streams streams()
+{
+    Streams s;
+    QProcess pactl;
+    pactl.start("pactl", {"list", "sink-inputs"});
+    if (!pactl.waitForFinished(5000))
+        return s;
+    const QString pid = QString::number(::getpid());
+    const QStringList inputs =
+        QString::fromUtf8(pactl.readAllStandardOutput())
+            .split(QRegularExpression("^Sink Input #", QRegularExpression::MultilineOption));
+    for (const QString& input : inputs) {
+        if (!input.contains(QRegularExpression("application.process.id = \"" + pid + "\"")))
+            continue;
+        const bool corked = input.contains(
+            QRegularExpression("^\\s*Corked: yes", QRegularExpression::MultilineOption));
+        ++(corked ? s.corked : s.running);
+    }
+    return s;
 }
 
 }  // namespace soundtest

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <ostream>
 #include <string>
 
 namespace soundtest {
@@ -34,6 +35,19 @@ struct Span {
 };
 constexpr float kLoud = 0.01f;
 Span loud(const Take& take, float level = kLoud);
+
+// This program's playback streams on the sound server (as `pactl` lists them): how many run,
+// and how many are corked.
+struct Streams {
+    std::size_t running = 0;
+    std::size_t corked = 0;
+    bool operator==(const Streams&) const = default;
+};
+Streams streams();
+inline std::ostream& operator<<(std::ostream& out, const Streams& s)
+{
+    return out << s.running << " running, " << s.corked << " corked";
+}
 
 inline double seconds(Clock::duration d)
 {

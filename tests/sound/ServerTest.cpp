@@ -11,15 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <ostream>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -62,49 +57,10 @@ Recorder* WithServer::recorder = nullptr;
 
 // ---- what the server sees of the player ----
 
-// The server's playback streams of this program: for each, whether it is corked.
-std::vector<bool> ourStreams()
-{
-    QProcess pactl;
-    pactl.start("pactl", {"list", "sink-inputs"});
-    if (!pactl.waitForFinished(5000))
-        return {};
-    std::vector<bool> corked;
-    const QString pid = QString::number(::getpid());
-    const QStringList inputs =
-        QString::fromUtf8(pactl.readAllStandardOutput())
-            .split(QRegularExpression("^Sink Input #", QRegularExpression::MultilineOption));
-    for (const QString& input : inputs) {
-        if (!input.contains(QRegularExpression("application.process.id = \"" + pid + "\"")))
-            continue;
-        corked.push_back(input.contains(
-            QRegularExpression("^\\s*Corked: yes", QRegularExpression::MultilineOption)));
-    }
-    return corked;
-}
-
 bool mapped(const char* library)
 {
     QFile maps("/proc/self/maps");
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
-}
-
-// How many of this program's streams run, and how many are corked.
-struct Streams {
-    std::size_t running = 0;
-    std::size_t corked = 0;
-    bool operator==(const Streams&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const Streams& s)
-{
-    return out << s.running << " running, " << s.corked << " corked";
-}
-Streams streams()
-{
-    Streams s;
-    for (bool corked : ourStreams())
-        ++(corked ? s.corked : s.running);
-    return s;
 }
 
 // While nothing plays the player keeps one stream on the server, corked and empty, for the

@@ -152,4 +152,29 @@ TEST_P(LateSound, IsHeardOnceTheDeviceGoesOn)
 INSTANTIATE_TEST_SUITE_P(Calls, LateSound, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "waiting" : "not_waiting"; });
 
+// Sounds that cut each other off while the sound server is held up (by a loaded machine, say)
+// start on streams the server has not made yet. Each goes once the server has made it, also
+// when more of them wait than the player keeps of sounds cut off: afterwards the server holds
+// only the corked stream kept for the next sound.
+TEST(Server, StreamsOfSoundsCutOffWhileItIsHeldUpAllGo)
+{
+    quorvex::Speaker sound;
+    sound.play("tst", true);  // opens the device
+    std::this_thread::sleep_for(300ms);
+    const Streams idle{0, 1};
+    ASSERT_EQ(streams(), idle);
+    {
+        Stopped server("WITH_PULSE_PID", 1000ms);
+        ASSERT_TRUE(server.stopped()) << "no server to stop (WITH_PULSE_PID)";
+        for (int i = 0; i < 14; ++i) {
+            sound.play(i % 2 ? "blub" : "tst", false);
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+    const Clock::time_point giveUp = Clock::now() + 5s;  // the last sound is heard first
+    while (streams() != idle && Clock::now() < giveUp)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(streams(), idle);
+}
+
 }  // namespace
