@@ -113,19 +113,6 @@ INSTANTIATE_TEST_SUITE_P(
                "rows";
     });
 
-namespace {
-class FixedRandom final : public quorvex::RandomSource {
-public:
-    explicit FixedRandom(std::vector<int> draws) : draws_(std::move(draws)) {}
-    void reseed() override {}
-    int below(int) override { return draws_[i_++ % draws_.size()]; }
-
-private:
-    std::vector<int> draws_;
-    size_t i_ = 0;
-};
-}  // namespace
-
 // The rules paint code pegs into row 0 and dots into the key block, slot by slot.
 TEST(BoardPainting, CodePegsAndDots)
 {
@@ -133,8 +120,7 @@ TEST(BoardPainting, CodePegsAndDots)
     TForm1& f = *Form1;
     f.game.acht = 8;
     f.teil2();
-    FixedRandom random({5, 2, 7, 0});
-    f.game.setRandom(&random);
+    program.setCode({5, 2, 7, 0});
     f.game.vorgabe();
     for (int x = 0; x < 4; ++x) {
         const TImage* peg = f.pegs()[f.game.gitter[0][x]];
@@ -161,7 +147,6 @@ TEST(BoardPainting, CodePegsAndDots)
     f.leerk();
     EXPECT_TRUE(onBoard(bitmap(u"gr"), 90, 99, false));
     EXPECT_TRUE(onBoard(bitmap(u"kl"), 266, 146, false));
-    f.game.setRandom(nullptr);
 }
 
 TEST(BoardPainting, GlowRingsAroundAWinInRowOne)

@@ -49,9 +49,12 @@ protected:
 
 TEST_F(DensityTest, BoardTextAndPicturesHaveDetailInEveryPart)
 {
+    // The row is not the code: a won row would open the lid behind the title strip.
+    program.setCode({4, 5, 0, 1});
     program.toBoard();
     program.start();
     program.placeRow({0, 1, 2, 3});
+    ASSERT_TRUE(Form1->flow.lauf());
     const QImage shot = Form1->grab().toImage();
     ASSERT_EQ(shot.size(), QSize(1130, 1800));
     // The board with its holes, pegs, dots and frames; the palette; the title strip's text and

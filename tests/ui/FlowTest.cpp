@@ -164,6 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, LostGameTest,
 // after the row all colours in play return.
 TEST_F(GameTest, PaletteRules)
 {
+    program.setCode({4, 5, 0, 1});  // the row below does not win
     begin(6, false);
     program.place(0);
     EXPECT_TRUE(f().rot->isHidden());
@@ -179,6 +180,7 @@ TEST_F(GameTest, PaletteRules)
 
 TEST_F(GameTest, PaletteRulesWithDuplicates)
 {
+    program.setCode({0, 1, 2, 3});  // the row below does not win
     begin(8, true);
     program.place(4);
     EXPECT_FALSE(f().gruen->isHidden());

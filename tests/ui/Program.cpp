@@ -94,6 +94,12 @@ void Program::placeRow(const std::array<std::int32_t, 4>& row)
         place(c);
 }
 
+void Program::setCode(const std::array<std::int32_t, 4>& code)
+{
+    code_ = FixedRandom(std::vector<int>(code.begin(), code.end()));
+    form1->game.setRandom(&code_);
+}
+
 bool onBoard(const QImage& picture, int x, int y, bool keyed)
 {
     const QRgb key = quorvex::res::autoKey(picture) | 0xff000000u;

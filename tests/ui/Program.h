@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/RandomSource.h"
 #include "platform/Resources.h"
 #include "platform/Sound.h"
 #include "ui/Controls.h"
@@ -42,6 +43,18 @@ public:
 
 QApplication& app();
 
+// Draws the given colours in turn, over and over: a code known in advance.
+class FixedRandom final : public quorvex::RandomSource {
+public:
+    explicit FixedRandom(std::vector<int> draws = {}) : draws_(std::move(draws)) {}
+    void reseed() override {}
+    int below(int) override { return draws_[i_++ % draws_.size()]; }
+
+private:
+    std::vector<int> draws_;
+    std::size_t i_ = 0;
+};
+
 class Program {
 public:
     // The animations and waits run `speedUp` times faster than in the program; tests that
@@ -58,9 +71,16 @@ public:
     // Clicks the palette peg of `colour` and lets it slide into its hole.
     void place(int colour);
     void placeRow(const std::array<std::int32_t, 4>& row);
+    // The codes of the following games are `code` (colours that may stand together in a code
+    // at the current settings), not drawn at random: a test that places a row of its own
+    // knows whether the row wins.
+    void setCode(const std::array<std::int32_t, 4>& code);
 
     RecordingSound sound;
     TForm1* form1 = nullptr;
+
+private:
+    FixedRandom code_;
 };
 
 // The colour of the board surface at a board point.
