@@ -38,3 +38,21 @@ sudo=""
 echo "setup: installing ${missing[*]}"
 $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
+
+# The sound servers are for the tests, which start servers of their own. Installed, their
+# packages would also start them in every user's session from the next login, beside or in
+# place of the desktop's own (PulseAudio's and PipeWire's take the same socket): those
+# installed here are kept out of the sessions, so the desktop's sound stays as it was.
+units=()
+for p in "${missing[@]}"; do
+  case $p in
+    pulseaudio) units+=(pulseaudio.socket pulseaudio.service) ;;
+    pipewire) units+=(pipewire.socket pipewire.service) ;;
+    pipewire-pulse) units+=(pipewire-pulse.socket pipewire-pulse.service) ;;
+    wireplumber) units+=(wireplumber.service) ;;
+  esac
+done
+if [ ${#units[@]} -gt 0 ] && command -v systemctl >/dev/null; then
+  $sudo systemctl --global disable "${units[@]}" 2>/dev/null ||
+    echo "setup: could not keep ${units[*]} out of users' sessions" >&2
+fi
