@@ -500,29 +500,35 @@ private:
         if (from >= upTo) {
             // Nothing written there yet (the server has taken all it gave room for): the fade
             // follows what is written.
-            const std::size_t n = std::min(fade, p.sound - upTo);
-            std::vector<float> over(p.samples.begin() + std::ptrdiff_t(upTo),
-                                    p.samples.begin() + std::ptrdiff_t(upTo + n));
-            for (std::size_t i = 0; i < n; ++i)
-                over[i] *= fadeGain(fade - i, fade);
-            p.end = p.written;
-            if (n > 0 && pa_->pa_stream_write(p.stream, over.data(), n * sizeof(float), nullptr, 0,
-                                              PA_SEEK_RELATIVE) == 0) {
-                p.written += n;
+            const std::vector<float> over =
+                fadingOut(p, upTo, upTo + std::min(fade, p.sound - upTo), fade);
+            if (!over.empty() &&
+                pa_->pa_stream_write(p.stream, over.data(), over.size() * sizeof(float), nullptr, 0,
+                                     PA_SEEK_RELATIVE) == 0) {
+                p.written += over.size();
                 p.writeAt = p.written;
-                p.end = p.written;
             }
+            p.end = p.written;
         } else {
-            std::vector<float> over(p.samples.begin() + std::ptrdiff_t(from),
-                                    p.samples.begin() + std::ptrdiff_t(upTo));
-            for (std::size_t i = 0; i < over.size(); ++i)
-                over[i] *= i < fade ? fadeGain(fade - i, fade) : 0.0f;
+            const std::vector<float> over = fadingOut(p, from, upTo, fade);
             if (pa_->pa_stream_write(p.stream, over.data(), over.size() * sizeof(float), nullptr,
                                      std::int64_t(from * sizeof(float)), PA_SEEK_ABSOLUTE) == 0)
                 p.writeAt = upTo;
         }
         if (p.timed)
             dropWhenHeard(p);
+    }
+
+    // Frames [first, last) of p's sound, fading out over `fade` frames from `first` and silent
+    // after them.
+    static std::vector<float> fadingOut(const Playback& p, std::size_t first, std::size_t last,
+                                        std::size_t fade)
+    {
+        std::vector<float> out(p.samples.begin() + std::ptrdiff_t(first),
+                               p.samples.begin() + std::ptrdiff_t(last));
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] *= i < fade ? fadeGain(fade - i, fade) : 0.0f;
+        return out;
     }
 
     // Locked: a device that takes nothing keeps every stream cut off meanwhile; the oldest go

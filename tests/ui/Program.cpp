@@ -96,8 +96,8 @@ void Program::placeRow(const std::array<std::int32_t, 4>& row)
 
 void Program::setCode(const std::array<std::int32_t, 4>& code)
 {
-    code_ = FixedRandom(std::vector<int>(code.begin(), code.end()));
-    form1->game.setRandom(&code_);
+    code_.emplace(std::vector<int>(code.begin(), code.end()));
+    form1->game.setRandom(&*code_);
 }
 
 bool onBoard(const QImage& picture, int x, int y, bool keyed)

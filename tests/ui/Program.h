@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -46,7 +47,7 @@ QApplication& app();
 // Draws the given colours in turn, over and over: a code known in advance.
 class FixedRandom final : public quorvex::RandomSource {
 public:
-    explicit FixedRandom(std::vector<int> draws = {}) : draws_(std::move(draws)) {}
+    explicit FixedRandom(std::vector<int> draws) : draws_(std::move(draws)) {}
     void reseed() override {}
     int below(int) override { return draws_[i_++ % draws_.size()]; }
 
@@ -80,7 +81,7 @@ public:
     TForm1* form1 = nullptr;
 
 private:
-    FixedRandom code_;
+    std::optional<FixedRandom> code_;
 };
 
 // The colour of the board surface at a board point.
