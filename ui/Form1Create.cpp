@@ -76,7 +76,8 @@ void TForm1::buildDesign()
     screen::useCursor(this, screen::crPointer);
 
     // The pictures of the board screen, hidden at start, are read once the slide-in has
-    // ended (or when first needed before that), not before the first frame.
+    // ended (or when first needed before that), not before the first frame. The settings
+    // screen's large picture is read once the window has been shown (see showEvent).
     auto picture = [this](const char* name, QWidget* parent, bool transparent, bool later = false) {
         auto* img = new TImage(parent ? parent : this, QString::fromLatin1(name));
         const QString component = QString::fromLatin1(name);
@@ -108,7 +109,7 @@ void TForm1::buildDesign()
 
     Label8 = label("Label8", QStringLiteral("Quorvex"), arial(32, true), kDarkRed);
     Label8->move(64, 72);
-    Image1 = picture("Image1", nullptr, false);
+    Image1 = picture("Image1", nullptr, false, true);
     Image1->move(16, 159);
     Label2 = label("Label2", QStringLiteral("Einstellungen"), arial(24, true), kDarkRed);
     Label2->move(173, 492);
@@ -333,8 +334,18 @@ void TForm1::showEvent(QShowEvent* event)
     shape::roundCorners(windowHandle(), 35);
     // The timer runs from creation, but its ticks only count once the window is up: the
     // slide-in starts from the first place the window is really shown at.
-    if (flow.phase() == GameFlow::Phase::SlideIn && Timer1.interval() > 0)
+    if (flow.phase() != GameFlow::Phase::SlideIn)
+        return;
+    if (Timer1.interval() > 0)
         Timer1.setInterval(Timer1.interval());
+    // Between the window's showing and its first paint the window manager maps it, some
+    // milliseconds in which the program would only wait: the pictures on screen that are still
+    // to be read are read then. A first paint that comes sooner reads them itself.
+    QTimer::singleShot(0, this, [this] {
+        for (TImage* img : findChildren<TImage*>())
+            if (img->isVisible())
+                img->loadPicture();
+    });
 }
 
 void TForm1::visv(bool b)
