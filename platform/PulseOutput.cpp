@@ -511,9 +511,22 @@ private:
             p.end = p.written;
         } else {
             const std::vector<float> over = fadingOut(p, from, upTo, fade);
+            const std::size_t tailEnd = p.writeAt;
             if (pa_->pa_stream_write(p.stream, over.data(), over.size() * sizeof(float), nullptr,
-                                     std::int64_t(from * sizeof(float)), PA_SEEK_ABSOLUTE) == 0)
+                                     std::int64_t(from * sizeof(float)), PA_SEEK_ABSOLUTE) == 0) {
                 p.writeAt = upTo;
+                // The stream now ends at `upTo`, before the silence that followed the sound: the
+                // frame after its gap is written again, so that the stream does not run dry
+                // before its end has been heard (the server would tell where it stands by the
+                // sink's latency alone, which can hold it short of its end for as long as the
+                // sink runs).
+                static const float silence = 0.0f;
+                if (tailEnd > upTo &&
+                    pa_->pa_stream_write(p.stream, &silence, sizeof silence, nullptr,
+                                         std::int64_t((tailEnd - 1) * sizeof(float)),
+                                         PA_SEEK_ABSOLUTE) == 0)
+                    p.writeAt = tailEnd;
+            }
         }
         if (p.timed)
             dropWhenHeard(p);

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """A sound device behind a FIFO: reads what a PulseAudio pipe sink writes as fast as it would
-play (s16le, 2 channels, 44100 Hz) from a pipe of one page, so the sink's latency stays short.
+play (s16le, 2 channels, 44100 Hz) from a pipe of one page, so the sink's latency stays short
+(or of PIPE_BYTES, whose fill is then the sink's latency).
 Stopped (SIGSTOP), it takes nothing, like a device that is slow to start; once it goes on
 (SIGCONT) it plays in real time again from there.
-Usage: paced-reader.py FIFO"""
+Usage: paced-reader.py FIFO [PIPE_BYTES]"""
 import fcntl
 import os
 import sys
@@ -15,7 +16,7 @@ CHUNK = RATE // 100   # 10 ms
 
 # Opened before the sink opens it, so that the pipe is still empty when it is made smaller.
 fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NONBLOCK)
-fcntl.fcntl(fd, F_SETPIPE_SZ, 4096)
+fcntl.fcntl(fd, F_SETPIPE_SZ, int(sys.argv[2]) if len(sys.argv) > 2 else 4096)
 os.set_blocking(fd, True)
 start, taken = time.monotonic(), 0
 while True:

@@ -2,14 +2,18 @@
 # Runs a command with a private PulseAudio server whose only output is a null sink "spk"
 # (record what it plays from "spk.monitor"), and stops the server afterwards, also when the
 # command fails. Works as root (pulseaudio warns) and on machines without any sound device.
-# Usage: with-pulse.sh [--slow-sink] -- command...
+# Usage: with-pulse.sh [--slow-sink | --deep-sink] -- command...
 #   --slow-sink: the sink "spk" plays into a device that can be stopped for a while, like one
 #   that is slow to start: a pipe read in real time by paced-reader.py, whose process id is in
 #   WITH_PULSE_DEVICE_PID (kill -STOP it, and a sound started meanwhile is heard once it goes
 #   on; the server answers all along).
+#   --deep-sink: the same, but the pipe holds 256 KiB (1.5 s), as a sound card's buffer does
+#   on PulseAudio (up to 2 s) while no stream asks for less: the sink's latency stays about
+#   that long, and it cannot take back what it has passed on.
 set -u
-slow=0
+slow=0 pipe=4096
 [ "${1:-}" = "--slow-sink" ] && { slow=1; shift; }
+[ "${1:-}" = "--deep-sink" ] && { slow=1 pipe=262144; shift; }
 [ "${1:-}" = "--" ] && shift
 
 work=$(mktemp -d)
@@ -36,7 +40,7 @@ export SDL_AUDIODRIVER=pulseaudio
 sink="module-null-sink sink_name=spk"
 if [ "$slow" = 1 ]; then
   mkfifo "$work/device"
-  python3 "$(dirname "$0")/paced-reader.py" "$work/device" & device=$!
+  python3 "$(dirname "$0")/paced-reader.py" "$work/device" "$pipe" & device=$!
   for _ in $(seq 100); do  # the device is ready once it has the pipe open
     [ -n "$(find "/proc/$device/fd" -lname "$work/device" 2>/dev/null)" ] && break
     sleep 0.05
