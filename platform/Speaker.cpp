@@ -61,6 +61,11 @@ struct Speaker::Device final : sound::Feed {
     std::mutex cacheMutex;
     std::map<QString, std::unique_ptr<Sound>> cache;
 
+    // Held from the start of a sound until the output has been woken for it, so that the output
+    // takes each sound once, in the order they started: a wake cuts off what the one before it
+    // took. Taken before `mutex` when both are held.
+    std::mutex startMutex;
+
     std::mutex mutex;
     // Guarded by `mutex`: the device's life.
     State state = State::Unopened;
@@ -104,6 +109,7 @@ struct Speaker::Device final : sound::Feed {
     {
         QString why;
         std::unique_ptr<sound::Output> out = d->openOutput(why);
+        std::unique_lock starting(d->startMutex);
         std::unique_lock lock(d->mutex);
         const bool late = Clock::now() > d->openDeadline;
         if (!out)
@@ -131,11 +137,13 @@ struct Speaker::Device final : sound::Feed {
                 d->output->wake();
                 lock.lock();
             }
+            starting.unlock();
             d->changed.wait(lock, [&] { return d->closeWanted; });
         } else {
             d->state = State::Failed;  // stays silent from here on, also when opened too late
             d->pending.clear();
             d->changed.notify_all();
+            starting.unlock();
         }
         d->closing = true;
         d->work.notify_all();
@@ -406,6 +414,7 @@ void Speaker::play(const QString& name, bool wait)
     }
     lock.unlock();
     const Samples& samples = d.convert(*sound);
+    std::unique_lock starting(d.startMutex);
     lock.lock();
     if (samples.empty())
         qCInfo(lcSound).noquote() << "sound" << name
@@ -414,6 +423,7 @@ void Speaker::play(const QString& name, bool wait)
     const std::uint64_t mine = d.playing;
     lock.unlock();
     out.wake();
+    starting.unlock();
     if (!wait || samples.empty())
         return;
     lock.lock();

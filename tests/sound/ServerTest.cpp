@@ -12,6 +12,8 @@
 
 #include <QFile>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -248,6 +250,54 @@ TEST_F(WithServer, CutOffFadesOut)
     const float end = peak(span.last + 1 - ms, span.last + 1);
     ASSERT_GT(before, 0.1f) << "\"ende\" was not playing loudly at the cut";
     EXPECT_LT(end, 0.5f * before);
+}
+
+// A sound started without waiting just as the device opens, while the open hands it the
+// sound started before, is heard: the output's taking of that one does not cut it off. The
+// player's own threads share one processor with the caller here and get it last, as on a busy
+// machine, where that moment comes often: a call that is held up (by the open's conversion of
+// the first sound) came at it.
+TEST(Opening, SoundStartedAsTheDeviceOpensIsHeard)
+{
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    int atOpen = 0, cut = 0;
+    for (int round = 0; round < 8; ++round) {
+        quorvex::Speaker sound(quorvex::Speaker::Opening::WhenAsked);
+        sound.play("ende", false);  // played once the device is open
+        // The player's threads inherit the processor and the priority of the thread that
+        // opens the device.
+        std::thread([&] {
+            const sched_param none{};
+            sched_setscheduler(0, SCHED_IDLE, &none);
+            sound.openDevice();
+        }).join();
+        bool held = false;
+        for (const Clock::time_point giveUp = Clock::now() + 1s; !held && Clock::now() < giveUp;) {
+            const Clock::time_point from = Clock::now();
+            sound.play("ende", false);
+            held = Clock::now() - from > 300us;
+            std::this_thread::sleep_for(100us);  // lets the open go on
+        }
+        if (!held)
+            continue;
+        ++atOpen;
+        std::this_thread::sleep_for(200ms);
+        if (streams().running == 0)
+            ++cut;  // nothing plays of a sound that lasts 1.3 s
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
+    ASSERT_GE(atOpen, 4) << "the calls did not come as the device opened";
+    EXPECT_EQ(cut, 0) << "sounds cut off at once, of " << atOpen;
 }
 
 // A name without a sound plays nothing, and leaves a sound playing alone.
