@@ -36,6 +36,15 @@ check "it moves right in steps of 40 pixels" [ "$steps_ok" -eq 1 ]
 expected_steps=$(( (fpo + 565 + 39) / 40 ))
 check "it passes nearly every one of the $expected_steps places (${#xs[@]} seen)" [ ${#xs[@]} -ge $(( expected_steps - 1 )) ]
 check "it comes to rest exactly at $fpo (last seen ${xs[-1]:-none})" [ "${xs[-1]:-none}" = "$fpo" ]
-geom=$(xdotool getwindowgeometry "$(main_windows | head -n 1)" | sed -n 's/^ *Geometry: //p')
+win=$(main_windows | head -n 1)
+geom=$(xdotool getwindowgeometry "$win" | sed -n 's/^ *Geometry: //p')
 check "the window is 565x900 ($geom)" [ "$geom" = "565x900" ]
+# The settings screen's large picture, read while the window was being mapped, is on screen
+# as it is stored (where the window stands wholly on the screen).
+if [ "$fpo" -ge 0 ]; then
+  window_at "$win"
+  convert "$here/../../resources/data/pictures/form1/image1.bmp" "$sandbox/image1.png"
+  shot "$sandbox/shown.png" 68 159 428 275
+  check "the settings screen's picture is shown as stored" same_pixels "$sandbox/shown.png" "$sandbox/image1.png"
+fi
 finish
