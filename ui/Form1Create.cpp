@@ -320,10 +320,7 @@ void TForm1::Timer1Timer()
         llp = fpo;
         flow.stop();
         // Now nothing moves: the pictures kept for later are read.
-        QTimer::singleShot(0, this, [this] {
-            for (TImage* img : findChildren<TImage*>())
-                img->loadPicture();
-        });
+        readPicturesSoon(false);
     }
     move(llp, y());
 }
@@ -341,9 +338,14 @@ void TForm1::showEvent(QShowEvent* event)
     // Between the window's showing and its first paint the window manager maps it, some
     // milliseconds in which the program would only wait: the pictures on screen that are still
     // to be read are read then. A first paint that comes sooner reads them itself.
-    QTimer::singleShot(0, this, [this] {
+    readPicturesSoon(true);
+}
+
+void TForm1::readPicturesSoon(bool onScreenOnly)
+{
+    QTimer::singleShot(0, this, [this, onScreenOnly] {
         for (TImage* img : findChildren<TImage*>())
-            if (img->isVisible())
+            if (!onScreenOnly || img->isVisible())
                 img->loadPicture();
     });
 }

@@ -213,6 +213,9 @@ protected:
 private:
     void FormCreate();
     void buildDesign();
+    // Reads, once the events queued now have been handled, the pictures kept for later: those
+    // on screen, or all of them.
+    void readPicturesSoon(bool onScreenOnly);
     void Timer1Timer();  // one step of the slide-in: 40 pixels to the right
     void myTimer();      // one step of the lid drop: 4 pixels down
     void rausTimer();    // one step of the slide-out: 40 pixels to the left

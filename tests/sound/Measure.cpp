@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <thread>
 
 namespace soundtest {
 
@@ -80,6 +81,18 @@ Streams streams()
         ++(corked ? s.corked : s.running);
     }
     return s;
+}
+
+Streams streamsOnceIdle(Clock::duration within)
+{
+    const Streams idle{0, 1};
+    const Clock::time_point giveUp = Clock::now() + within;
+    Streams now = streams();
+    while (now != idle && Clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        now = streams();
+    }
+    return now;
 }
 
 }  // namespace soundtest

@@ -44,6 +44,9 @@ struct Streams {
     bool operator==(const Streams&) const = default;
 };
 Streams streams();
+// What streams() gives once the program's streams are those of an idle player (one corked
+// stream, kept for the next sound), or once `within` has passed.
+Streams streamsOnceIdle(Clock::duration within);
 inline std::ostream& operator<<(std::ostream& out, const Streams& s)
 {
     return out << s.running << " running, " << s.corked << " corked";

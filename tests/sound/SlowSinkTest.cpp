@@ -171,10 +171,7 @@ TEST(Server, StreamsOfSoundsCutOffWhileItIsHeldUpAllGo)
             std::this_thread::sleep_for(20ms);
         }
     }
-    const Clock::time_point giveUp = Clock::now() + 5s;  // the last sound is heard first
-    while (streams() != idle && Clock::now() < giveUp)
-        std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(streams(), idle);
+    EXPECT_EQ(streamsOnceIdle(5s), idle);  // the last sound is heard first
 }
 
 }  // namespace
