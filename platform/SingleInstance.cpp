@@ -116,6 +116,17 @@ QString lockFile(const QString& folder, const QString& name)
     return folder + QLatin1Char('/') + name + QStringLiteral(".lock");
 }
 
+QString socketFile(const QString& folder, const QString& name)
+{
+    return folder + QLatin1Char('/') + name + QStringLiteral(".sock");
+}
+
+// Whether `path` fits the address of a local socket, with the terminating zero.
+bool fitsSocketAddress(const QString& path)
+{
+    return QFile::encodeName(path).size() < qsizetype(sizeof(sockaddr_un::sun_path));
+}
+
 // Whether the process at the other end of a connected local socket runs as this user.
 bool sameUser(int fd)
 {
@@ -182,6 +193,10 @@ void SingleInstance::chooseFolder(int from)
         if (!folder_.isEmpty() && !usableLockPath(lockFile(folder_, name_)))
             why = QStringLiteral("the lock file %1 is there, but no plain file of this user")
                       .arg(lockFile(folder_, name_));
+        // A socket no start can reach would leave every later start waiting for an answer.
+        else if (!folder_.isEmpty() && !fitsSocketAddress(socketFile(folder_, name_)))
+            why = QStringLiteral("the socket path %1 is too long for a socket")
+                      .arg(socketFile(folder_, name_));
         else if (!folder_.isEmpty()) {
             abstract_ = false;
             qCInfo(lcInstance).noquote() << "lock and socket in" << folder_;
@@ -217,7 +232,7 @@ QString SingleInstance::lockPath() const
 
 QString SingleInstance::socketPath() const
 {
-    return folder_ + QLatin1Char('/') + name_ + QStringLiteral(".sock");
+    return socketFile(folder_, name_);
 }
 
 QByteArray SingleInstance::abstractName() const

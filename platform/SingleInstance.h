@@ -16,11 +16,12 @@ namespace quorvex {
 //
 // The private folder is the first of: $XDG_RUNTIME_DIR, a folder "quorvex" in the user's
 // cache folder ($XDG_CACHE_HOME or ~/.cache), a folder "quorvex-<uid>" under the temp dir;
-// each only when it is a directory of the user that nobody else can write to and the lock
-// file in it is a plain file of the user. Another user can pre-empt the folder under the
-// temp dir, but not the two before it. When none of them can be had, lock and request go
-// through a socket name of the user in the abstract namespace instead (which says so in the
-// log): a second window is still refused wherever a first one answers.
+// each only when it is a directory of the user that nobody else can write to, the lock
+// file in it is a plain file of the user, and the socket path in it fits a socket address.
+// Another user can pre-empt the folder under the temp dir, but not the two before it. When
+// none of them can be had, lock and request go through a socket name of the user in the
+// abstract namespace instead (which says so in the log): a second window is still refused
+// wherever a first one answers.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:

@@ -71,5 +71,22 @@ running=0
 for p in "${burst[@]}"; do kill -0 "$p" 2>/dev/null && running=$((running + 1)); done
 check "and exactly one of them keeps running (got $running)" [ "$running" -eq 1 ]
 check "no other Quorvex window is visible" [ "$(visible_quorvex_windows | wc -l)" -le 1 ]
+for p in "${burst[@]}"; do kill -9 "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
+wait_for 5 sh -c '! xdotool search --name "^Quorvex" >/dev/null 2>&1'
+
+# A runtime folder so deep that no socket path in it fits: a second start still reaches the
+# first at once and brings its window back.
+deep="$XDG_RUNTIME_DIR/$(printf 'd%.0s' $(seq 80))"
+mkdir -m 700 "$deep"
+XDG_RUNTIME_DIR=$deep start_program
+xdotool windowminimize "$win"
+wait_for 5 is_iconic "$win"
+start=$(date +%s%N)
+XDG_RUNTIME_DIR=$deep "$prog"
+took=$(( ($(date +%s%N) - start) / 1000000 ))
+check "deep runtime folder: the second start ends within a second (${took} ms)" [ "$took" -lt 1000 ]
+check "deep runtime folder: the first window is restored" wait_for 5 is_normal "$win"
+check "deep runtime folder: no second window appeared" one_main_window
+stop_program
 
 finish

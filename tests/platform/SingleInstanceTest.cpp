@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstddef>
 #include <cstring>
 #include <thread>
 
@@ -132,8 +134,9 @@ TEST_F(SingleInstanceTest, OnlyOneHolder)
 
 // Where lock and socket go when the runtime folder cannot be used: the user's cache folder,
 // else a folder of the user under the temp dir, else the abstract namespace. In each case
-// there is one holder and a request reaches it; a folder another user made first, or a link
-// at the lock path, does not switch the guard off.
+// there is one holder and a request reaches it; a folder another user made first, a link at
+// the lock path, or a folder so deep that no socket path in it fits, does not switch the
+// guard off.
 TEST_F(SingleInstanceTest, OneHolderWhereverTheLockGoes)
 {
     app();
@@ -143,14 +146,17 @@ TEST_F(SingleInstanceTest, OneHolderWhereverTheLockGoes)
         bool home;
         bool foreignTmp;
         bool linkAtLock;       // a symbolic link at the runtime folder's lock path
+        bool deep;             // the runtime folder (and home) too deep for a socket path
         const char* expected;  // "runtime", "cache", "tmp" or "abstract"
     };
     const Case cases[] = {
-        {"shared runtime folder", false, true, false, false, "cache"},
-        {"link at the lock path", true, true, false, true, "cache"},
-        {"no home", false, false, false, false, "tmp"},
-        {"no home, temp folder taken by another user", false, false, true, false, "abstract"},
-        {"temp folder taken by another user", false, true, true, false, "cache"},
+        {"shared runtime folder", false, true, false, false, false, "cache"},
+        {"link at the lock path", true, true, false, true, false, "cache"},
+        {"no home", false, false, false, false, false, "tmp"},
+        {"no home, temp folder taken by another user", false, false, true, false, false,
+         "abstract"},
+        {"temp folder taken by another user", false, true, true, false, false, "cache"},
+        {"runtime folder and home too deep for a socket", true, true, false, false, true, "tmp"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,6 +171,13 @@ TEST_F(SingleInstanceTest, OneHolderWhereverTheLockGoes)
         const QString target = tmp.filePath(QStringLiteral("target"));
         if (c.linkAtLock) {
             ASSERT_TRUE(QFile::link(target, runtime.filePath(name_ + QStringLiteral(".lock"))));
+        }
+        if (c.deep) {
+            const QString deep = QStringLiteral("/") + QString(100, u'd');
+            ASSERT_TRUE(QDir().mkpath(runtime.path() + deep) && QDir().mkpath(home.path() + deep));
+            ::chmod(bytes(runtime.path() + deep).constData(), 0700);
+            qputenv("XDG_RUNTIME_DIR", bytes(runtime.path() + deep));
+            qputenv("HOME", bytes(home.path() + deep));
         }
 
         SingleInstance first(name_);
