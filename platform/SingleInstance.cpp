@@ -423,7 +423,21 @@ SingleInstance::Answer SingleInstance::requestActivation(const QString& caption,
         return Answer::None;
     }
     Answer answer = Answer::None;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
+    bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0;
+    // In the abstract namespace a first instance listens from the moment it holds the name,
+    // so a name that is held but refuses the connection is no first instance of this program:
+    // someone else took it. Asked once more after a moment, for an instance caught between
+    // its bind and its listen.
+    if (!connected && abstract_ && errno == ECONNREFUSED && timeoutMs > 0) {
+        QThread::msleep(qMin(50, timeoutMs));
+        connected = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0;
+        if (!connected && errno == ECONNREFUSED) {
+            notReached(QStringLiteral("the name is held by a socket that takes no connections"));
+            ::close(fd);
+            return Answer::Foreign;
+        }
+    }
+    if (!connected) {
         notReached(qt_error_string(errno));
     } else if (!sameUser(fd)) {
         notReached(QStringLiteral("it belongs to a process of another user"));
@@ -458,7 +472,10 @@ SingleInstance::Start SingleInstance::start(const QString& caption, int waitMs)
                 case Answer::Done: return Start::Second;
                 case Answer::Closing: closing = true; break;
                 case Answer::Foreign:
-                    // Only in the abstract namespace, where anyone can take a name.
+                    // Only in the abstract namespace, where anyone can take a name. A name
+                    // that has come free meanwhile is this start's lock after all.
+                    if (acquire())
+                        return Start::First;
                     qCWarning(lcInstance,
                               "quorvex: the single-instance socket belongs to another user; "
                               "running unguarded");

@@ -52,7 +52,8 @@ public:
         None,     // nobody listening, or no answer in time
         Done,     // brought forward
         Closing,  // the first instance is ending
-        Foreign   // the listener belongs to another user
+        Foreign   // the name is not this program's: another user listens at it, or it is
+                  // held by a socket that takes no connections (abstract namespace only)
     };
     // Second instance: asks the first to bring the window with `caption` to the front.
     // Waits at most `timeoutMs` for its answer.

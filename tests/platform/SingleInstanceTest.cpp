@@ -22,6 +22,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/SingleInstance.h"
@@ -326,4 +327,52 @@ TEST_F(SingleInstanceTest, ConnectionTakenBeforeTheEndIsAnsweredClosing)
     ::close(fd);
     QCoreApplication::processEvents();
     EXPECT_EQ(spy.count(), 0);
+}
+
+// Where the lock is a socket name in the abstract namespace, another user may take that name
+// first with a socket that is bound but takes no connections. That is no first instance of
+// this program: the start runs unguarded at once, as it does when the name answers as
+// another user's, instead of waiting for an answer and ending without a window. (Needs root
+// to act as the other user.)
+TEST_F(SingleInstanceTest, NameTakenByAnotherUserWithoutListening)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    qunsetenv("HOME");
+    ::chmod(bytes(runtime_.path()).constData(), 0777);
+    ASSERT_TRUE(foreignTempFolder());
+    SingleInstance mine(name_);
+    const QByteArray name = mine.abstractName();
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        // The other user: takes the name and holds it, without listening.
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
+        const auto len = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const bool took = ::setresgid(65534, 65534, 65534) == 0 &&
+                          ::setresuid(65534, 65534, 65534) == 0 && fd >= 0 &&
+                          ::bind(fd, reinterpret_cast<const sockaddr*>(&address), len) == 0;
+        const char answer = took ? '1' : '0';
+        [[maybe_unused]] const ssize_t n = ::write(ready[1], &answer, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char answer = 0;
+    EXPECT_EQ(::read(ready[0], &answer, 1), 1);
+    ::close(ready[0]);
+    EXPECT_EQ(answer, '1') << "the other user could not take the name";
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(mine.start(QStringLiteral("x"), 3000), SingleInstance::Start::First);
+    EXPECT_LT(clock.elapsed(), 1500);
+    EXPECT_TRUE(mine.abstract());
+    ::kill(other, SIGKILL);
+    ::waitpid(other, nullptr, 0);
 }
