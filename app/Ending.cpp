@@ -20,6 +20,16 @@ namespace {
 int g_signalWrite = -1;
 
 constexpr std::array<int, 3> kSignals = {SIGTERM, SIGHUP, SIGINT};
+// What each of them did before; restored at the end.
+std::array<struct sigaction, 3> g_before{};
+std::array<bool, 3> g_caught{};
+
+// A hangup or an interrupt ignored from the start was asked for (nohup; a job a shell put in
+// the background): it stays ignored. A termination always saves.
+bool keepsIgnored(int s)
+{
+    return s == SIGHUP || s == SIGINT;
+}
 
 void onSignal(int)
 {
@@ -50,8 +60,13 @@ Ending::Ending(std::function<void()> endNow, QObject* parent)
         action.sa_handler = &onSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
-        for (const int s : kSignals)
-            ::sigaction(s, &action, nullptr);
+        for (std::size_t i = 0; i < kSignals.size(); ++i) {
+            const int s = kSignals[i];
+            if (::sigaction(s, nullptr, &g_before[i]) == 0 && g_before[i].sa_handler == SIG_IGN &&
+                keepsIgnored(s))
+                continue;
+            g_caught[i] = ::sigaction(s, &action, nullptr) == 0;
+        }
     }
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
@@ -59,11 +74,11 @@ Ending::Ending(std::function<void()> endNow, QObject* parent)
 Ending::~Ending()
 {
     QCoreApplication::instance()->removeNativeEventFilter(this);
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    for (const int s : kSignals)
-        ::sigaction(s, &action, nullptr);
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+        if (g_caught[i])
+            ::sigaction(kSignals[i], &g_before[i], nullptr);
+        g_caught[i] = false;
+    }
     if (notifier_) {
         ::close(int(notifier_->socket()));
         ::close(g_signalWrite);

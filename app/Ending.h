@@ -8,8 +8,9 @@
 class QSocketNotifier;
 
 // Ends the program at once, by `endNow`, when the session around it goes rather than the
-// player closing it: a termination signal (SIGTERM, SIGHUP, SIGINT) or the main window's
-// native window destroyed by another client. `endNow` runs on the GUI thread, from the loop.
+// player closing it: a termination signal (SIGTERM, SIGHUP, SIGINT; a hangup or an interrupt
+// that the start was told to ignore stays ignored) or the main window's native window
+// destroyed by another client. `endNow` runs on the GUI thread, from the loop.
 // (A lost display connection ends the process from inside Qt; the program saves in an exit
 // handler for that, see main.cpp.)
 class Ending final : public QObject, public QAbstractNativeEventFilter {

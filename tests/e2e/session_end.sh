@@ -11,11 +11,15 @@ xpoke=$2
 ini="$HOME/Documents/Qvrx_Stg.ini"
 ended() { ! kill -0 "$app" 2>/dev/null; }
 
-# start WHERE: the program up, 8 colours chosen on the settings screen, then to WHERE:
-# settings (stays), game (a game runs), question (the abort question is open).
+# start WHERE [LAUNCHER...]: the program up, 8 colours chosen on the settings screen, then to
+# WHERE: settings (stays), game (a game runs), question (the abort question is open). Started
+# as from a terminal, unless through LAUNCHER: a job that this script puts in the background
+# would have SIGINT ignored.
 start() {
+  local launcher=(env --default-signal=INT)
+  [ $# -gt 1 ] && launcher=("${@:2}")
   rm -f "$ini"
-  "$prog" & app=$!; pids+=("$app")
+  "${launcher[@]}" "$prog" & app=$!; pids+=("$app")
   wait_for 10 one_main_window || { fail "$1: no window"; return 1; }
   win=$(main_windows)
   wait_for 10 settled "$win"
@@ -43,6 +47,18 @@ for sig in TERM HUP INT; do
   start settings
   kill -"$sig" "$app"
   saved "SIG$sig"
+done
+
+# A hangup or an interrupt that the program was started to ignore (nohup; a job that a script
+# put in the background) leaves it running; a termination still ends it with the change saved.
+for sig in HUP INT; do
+  if [ "$sig" = HUP ]; then start settings nohup; else start settings env --ignore-signal=INT; fi
+  kill -"$sig" "$app"
+  sleep 1
+  check "SIG$sig ignored from the start: the program keeps running" kill -0 "$app"
+  check "SIG$sig ignored from the start: its window stays" one_main_window
+  kill -TERM "$app"
+  saved "SIGTERM after an ignored SIG$sig"
 done
 
 start settings
