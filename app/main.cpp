@@ -109,8 +109,9 @@ int main(int argc, char* argv[])
     quorvex::access::install();
 
     QObject::connect(&instance, &quorvex::SingleInstance::activationRequested, &app, &bringToFront);
-    // Once the farewell has begun, a new start waits for this one to end instead.
-    instance.setClosingCheck([] { return Form1 && Form1->eingeleitet; });
+    // Once the farewell has begun, or the notice of a display change shows (after which the
+    // program ends), a new start waits for this one to end instead.
+    instance.setClosingCheck([] { return Form1 && (Form1->eingeleitet || Form1->beiende); });
     instance.listen();
 
     // The device opens once the window has been painted first; the start-up sound plays from

@@ -34,10 +34,17 @@ check "the notice belongs to the main window" \
   sh -c "xprop -id $note WM_TRANSIENT_FOR | grep -qi 'window id # $(printf 0x%x "$win")\$'"
 check "the notice has no taskbar entry" sh -c "xprop -id $note _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR"
 
+# A start while the notice shows is not lost: it waits for the program to end, then runs.
+"$prog" & second=$!; pids+=("$second")
+sleep 0.5
+check "a start while the notice shows waits" kill -0 "$second"
+
 xdotool mousemove 340 400 click 1   # on its text, away from the cross
 ended() { ! kill -0 "$app" 2>/dev/null; }
 check "a click on the notice ends the program" wait_for 5 ended
 wait "$app"; rc=$?
 check "with exit code 0 (got $rc)" [ "$rc" -eq 0 ]
 check "the settings were saved" [ -f "$HOME/Documents/Qvrx_Stg.ini" ]
+check "the start that waited shows its main window" wait_for 10 one_main_window
+check "and keeps running" kill -0 "$second"
 finish
