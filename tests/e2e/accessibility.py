@@ -189,18 +189,30 @@ now = wait("all eight pegs show",
                controls(app)))
 
 row = ["rot", "blau", "gelb", "grün"]
-heard.clear()
-for i, colour in enumerate(row):
-    click(controls(app)[("push button", colour)])
-    want = "Reihe 1: " + ", ".join(row[: i + 1])
-    wait(f"the row being filled reads {want!r}",
-         lambda: any(line.startswith(want) for line in board_lines(app) or []))
-lines = wait("the completed row reads with its dots",
-             lambda: [l for l in board_lines(app) or [] if " – " in l])
-match = re.fullmatch(r"Reihe 1: rot, blau, gelb, grün – (\d) grün, (\d) gelb", lines[0]) \
-    if lines else None
+# A row that happens to be the code wins the game, and the abort question below needs one
+# running: then N starts a new game and the row is played again.
+for attempt in range(1, 4):
+    heard.clear()
+    for i, colour in enumerate(row):
+        click(controls(app)[("push button", colour)])
+        want = "Reihe 1: " + ", ".join(row[: i + 1])
+        wait(f"the row being filled reads {want!r}",
+             lambda: any(line.startswith(want) for line in board_lines(app) or []))
+    lines = wait("the completed row reads with its dots",
+                 lambda: [l for l in board_lines(app) or [] if " – " in l])
+    match = re.fullmatch(r"Reihe 1: rot, blau, gelb, grün – (\d) grün, (\d) gelb", lines[0]) \
+        if lines else None
+    if not (match and match.groups() == ("4", "0")) or attempt == 3:
+        break
+    print(f"try {attempt}: the row was the code; a new game", flush=True)
+    key("n")
+    wait("N starts a new game: the button reads Abbruch",
+         lambda: ("push button", "Abbruch") in controls(app))
+    wait("all eight pegs show again",
+         lambda: all(("push button", n) in controls(app) for n in COLOURS))
 check(f"the row's text has the form 'Reihe 1: rot, blau, gelb, grün – G grün, Y gelb' "
       f"({lines[0] if lines else None!r})", match is not None)
+check("a row that is not the code was played", match is not None and match.groups() != ("4", "0"))
 
 wait("the bus announced the row as it came", lambda: ("added", "Reihe 1: rot") in heard)
 wait("and each change of its text", lambda: any(

@@ -42,15 +42,30 @@ check "the duplicates setting is as before the double click (dopp=0)" saved dopp
 check "sound is on after two switches (ton=1)" saved ton=1
 
 # The fourth peg of the first row passes the hint "Spielsteine anklicken" and stays under it.
-start_program
-xdotool key Return; sleep 0.3; xdotool key Return; sleep 0.8
+# A row that happens to be the code wins the game, whose result then hides the hint and shows
+# the heart below the palette: such a try proves nothing, and a new game is played.
 place() { point "$1" "$2"; xdotool click 1; sleep 0.4; }
-place 411 330; place 444 330; place 411 363   # red, aqua, yellow
-"$xkept" $((wx + 396)) $((wy + 283)) 22 12 715909 1200 >"$sandbox/kept" &
-watcher=$!
-sleep 0.2
-place 477 330                                 # blue
-wait "$watcher"
+heart() { shot "$1" 380 440 130 100; }
+no_main_window() { [ -z "$(main_windows)" ]; }
+played=0
+for try in 1 2 3; do
+  start_program
+  xdotool key Return; sleep 0.3; xdotool key Return; sleep 0.8
+  place 411 330; place 444 330; place 411 363   # red, aqua, yellow
+  heart "$sandbox/playing.png"
+  "$xkept" $((wx + 396)) $((wy + 283)) 22 12 715909 1200 >"$sandbox/kept" &
+  watcher=$!
+  sleep 0.2
+  place 477 330                                 # blue
+  wait "$watcher"
+  heart "$sandbox/after.png"
+  same_pixels "$sandbox/playing.png" "$sandbox/after.png" && { played=1; break; }
+  echo "try $try: the row was the code; a new game"
+  stop_program
+  wait_for 5 no_main_window
+  : >"$sandbox/kept"
+done
+check "a row that is not the code was played" [ "$played" -eq 1 ]
 read -r _ noted _ changed _ covered <"$sandbox/kept"
 check "the hint's letters were noted ($noted pixels)" [ "${noted:-0}" -gt 0 ]
 check "the peg passed under the hint ($changed samples changed)" [ "${changed:-0}" -gt 0 ]
