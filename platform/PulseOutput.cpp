@@ -362,6 +362,15 @@ private:
         return p;
     }
 
+    // Locked: writes one frame of silence `at` frames from where `seek` counts; true if the
+    // server took it.
+    bool writeSilentFrame(Playback& p, std::size_t at, pa_seek_mode_t seek)
+    {
+        static const float silence = 0.0f;
+        return pa_->pa_stream_write(p.stream, &silence, sizeof silence, nullptr,
+                                    std::int64_t(at * sizeof(float)), seek) == 0;
+    }
+
     // Locked: hands the server as much of the sound as it takes, and then the silence after
     // it: a gap, and one frame after the gap.
     void fill(Playback& p)
@@ -376,11 +385,9 @@ private:
             room -= n;
         }
         // A server that gives the stream less room mixes less ahead too.
-        static const float silence = 0.0f;
         const std::size_t gap = std::min(kTailFrames, room > 0 ? room - 1 : 0);
         if (p.written == p.samples.size() && !p.tailed && gap > 0 &&
-            pa.pa_stream_write(p.stream, &silence, sizeof silence, nullptr,
-                               std::int64_t(gap * sizeof(float)), PA_SEEK_RELATIVE) == 0) {
+            writeSilentFrame(p, gap, PA_SEEK_RELATIVE)) {
             p.tailed = true;
             p.writeAt = p.written + gap + 1;
         }
@@ -520,11 +527,7 @@ private:
                 // before its end has been heard (the server would tell where it stands by the
                 // sink's latency alone, which can hold it short of its end for as long as the
                 // sink runs).
-                static const float silence = 0.0f;
-                if (tailEnd > upTo &&
-                    pa_->pa_stream_write(p.stream, &silence, sizeof silence, nullptr,
-                                         std::int64_t((tailEnd - 1) * sizeof(float)),
-                                         PA_SEEK_ABSOLUTE) == 0)
+                if (tailEnd > upTo && writeSilentFrame(p, tailEnd - 1, PA_SEEK_ABSOLUTE))
                     p.writeAt = tailEnd;
             }
         }

@@ -122,9 +122,9 @@ QString socketFile(const QString& folder, const QString& name)
 }
 
 // Whether `path` fits the address of a local socket, with the terminating zero.
-bool fitsSocketAddress(const QString& path)
+bool fitsSocketAddress(const QByteArray& path)
 {
-    return QFile::encodeName(path).size() < qsizetype(sizeof(sockaddr_un::sun_path));
+    return path.size() < qsizetype(sizeof(sockaddr_un::sun_path));
 }
 
 // Whether the process at the other end of a connected local socket runs as this user.
@@ -149,7 +149,7 @@ socklen_t pathAddress(const QByteArray& path, sockaddr_un& addr)
 {
     std::memset(&addr, 0, sizeof addr);
     addr.sun_family = AF_UNIX;
-    if (path.size() >= qsizetype(sizeof addr.sun_path))
+    if (!fitsSocketAddress(path))
         return 0;
     std::memcpy(addr.sun_path, path.constData(), path.size());
     return static_cast<socklen_t>(sizeof addr);
@@ -194,7 +194,8 @@ void SingleInstance::chooseFolder(int from)
             why = QStringLiteral("the lock file %1 is there, but no plain file of this user")
                       .arg(lockFile(folder_, name_));
         // A socket no start can reach would leave every later start waiting for an answer.
-        else if (!folder_.isEmpty() && !fitsSocketAddress(socketFile(folder_, name_)))
+        else if (!folder_.isEmpty() &&
+                 !fitsSocketAddress(QFile::encodeName(socketFile(folder_, name_))))
             why = QStringLiteral("the socket path %1 is too long for a socket")
                       .arg(socketFile(folder_, name_));
         else if (!folder_.isEmpty()) {
@@ -474,11 +475,10 @@ SingleInstance::Start SingleInstance::start(const QString& caption, int waitMs)
                 case Answer::Foreign:
                     // Only in the abstract namespace, where anyone can take a name. A name
                     // that has come free meanwhile is this start's lock after all.
-                    if (acquire())
-                        return Start::First;
-                    qCWarning(lcInstance,
-                              "quorvex: the single-instance socket belongs to another user; "
-                              "running unguarded");
+                    if (!acquire())
+                        qCWarning(lcInstance,
+                                  "quorvex: the single-instance socket belongs to another user; "
+                                  "running unguarded");
                     return Start::First;
                 case Answer::None: break;
             }
