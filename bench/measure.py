@@ -8,8 +8,13 @@ from outside: the window's creation, mapping, placements and damaged areas come 
 server (xprobe), processor time and wake-ups from /proc (per-thread schedstat), memory from
 /proc/PID/status and /proc/PID/maps, input goes in through XTest.
 
+The reference paints one image. Two more builds of it give the floor for the content of the
+program's first screen: with the settings screen's texts, and with those and a short sound
+played once the first frame is painted (--floor-text, --floor-sound).
+
 Usage: measure.py --program P --reference R --xprobe X --sounds DIR [--runs N] [--idle S]
-                  [--rows N] [--starts N] [--trace] [--label TEXT] [--dump DIR] [--check]
+                  [--rows N] [--starts N] [--floor-text T --floor-sound S] [--trace]
+                  [--label TEXT] [--dump DIR] [--check]
 """
 
 import argparse
@@ -412,14 +417,27 @@ def run_reference(args, server):
         shutil.rmtree(d, ignore_errors=True)
 
 
-def run_start(args, program, server):
-    """One start alone: the program started, its first frame seen, the program killed."""
+def run_floor(args, program, server):
+    """A floor program: its start, and its memory once its sound (a quarter of a second) has
+    played."""
+    return run_start(args, program, server, memory_after=1.0)
+
+
+def run_start(args, program, server, memory_after=None):
+    """One start alone: the program started, its first frame seen, the program killed; with
+    `memory_after`, that many seconds after the first frame, its peak memory and shared
+    objects read first."""
     d, env = sandbox(server)
     p = Probe(args.xprobe, [program], env)
     try:
         p.find_main()
         p.wait_event(lambda e: e[1] == "damage" and e[2] == p.main, 10)
-        return start_figures(p)
+        r = start_figures(p)
+        if memory_after is not None:
+            time.sleep(memory_after)
+            r["rss"] = status(p.pid, "VmHWM") / 1024
+            r["so"] = shared_objects(p.pid)
+        return r
     finally:
         p.stop()
         shutil.rmtree(d, ignore_errors=True)
@@ -744,6 +762,37 @@ def reaches(args, res, starts, lengths):
     print(f"{len(rows) - missed} of {len(rows)} goals met")
 
 
+def print_floors(res, starts, floor, floor_starts, keys):
+    """The reference, its builds with the first screen's content, and the program, each as a
+    ratio to the reference."""
+    titles = {"text": "+ texts", "sound": "+ texts, sound"}
+    for mode, title in (("server", "with a sound server"), ("none", "without a sound server")):
+        print()
+        print(f"== the floor for the first screen's content, {title} (medians; x reference)")
+        cols = ["reference"] + [titles[k] for k in keys] + ["program"]
+        row = "{:<34}" + " {:>16}" * len(cols)
+        print(row.format("figure", *cols))
+
+        def line(what, ref, others, fmt):
+            r = median(ref)
+            cells = [fmt.format(r) if r is not None else "-"]
+            for xs in others:
+                m = median(xs)
+                cells.append("-" if m is None else f"{fmt.format(m)} ({ratio(m, r)})")
+            print(row.format(what, *cells))
+        for key, what in (("map", "start to first map (ms)"),
+                          ("frame", "start to first painted frame (ms)")):
+            line(what, [r[key] for r in starts[mode]["ref"]],
+                 [[r[key] for r in floor_starts[mode][k]] for k in keys] +
+                 [[r[key] for r in starts[mode]["prog"]]], "{:.1f}")
+        line("peak RSS (MiB)", [r["rss"] for r in res[mode]["ref"]],
+             [[r["rss"] for r in floor[mode][k]] for k in keys] +
+             [[r["rss"] for r in res[mode]["prog"]]], "{:.1f}")
+        line("shared objects", [r["so"] for r in res[mode]["ref"]],
+             [[r["so"] for r in floor[mode][k]] for k in keys] +
+             [[r["so"] for r in res[mode]["prog"]]], "{:.0f}")
+
+
 def ratio_of(a, b):
     return a / b if a is not None and b else None
 
@@ -759,6 +808,8 @@ def main():
     ap.add_argument("--rows", type=int, default=12)
     ap.add_argument("--starts", type=int, default=24,
                     help="interleaved starts alone, beside those of the runs")
+    ap.add_argument("--floor-text", help="the reference with the first screen's texts")
+    ap.add_argument("--floor-sound", help="the same, with a sound after the first frame")
     ap.add_argument("--trace", action="store_true")
     ap.add_argument("--label", default="")
     ap.add_argument("--dump", help="a folder to write each run's events into")
@@ -772,12 +823,18 @@ def main():
     res = {"server": {"ref": [], "prog": []}, "none": {"ref": [], "prog": []}}
     # The start figures of every start: those of the runs and those of the starts alone.
     starts = {mode: {"ref": [], "prog": []} for mode in res}
+    floors = [(key, path) for key, path in (("text", args.floor_text),
+                                            ("sound", args.floor_sound)) if path]
+    floor = {mode: {key: [] for key, _ in floors} for mode in res}
+    floor_starts = {mode: {key: [] for key, _ in floors} for mode in res}
     try:
         for i in range(args.runs):
             for mode in ("server", "none"):
                 srv = server if mode == "server" else None
                 res[mode]["ref"].append(run_reference(args, srv))
                 res[mode]["prog"].append(run_program(args, srv))
+                for key, path in floors:
+                    floor[mode][key].append(run_floor(args, path, srv))
             print(f"  run {i + 1}/{args.runs} done ({time.monotonic() - began:.0f} s)",
                   flush=True)
         for i in range(args.starts):
@@ -785,12 +842,17 @@ def main():
                 srv = server if mode == "server" else None
                 starts[mode]["ref"].append(run_start(args, args.reference, srv))
                 starts[mode]["prog"].append(run_start(args, args.program, srv))
+                for key, path in floors:
+                    floor_starts[mode][key].append(run_start(args, path, srv))
         alone = f"{args.starts} start" + ("s" if args.starts != 1 else "")
         print(f"  {alone} alone done ({time.monotonic() - began:.0f} s)", flush=True)
         for mode in res:
             for who in ("ref", "prog"):
                 starts[mode][who] += [{"map": r["map"], "frame": r["frame"]}
                                       for r in res[mode][who]]
+            for key, _ in floors:
+                floor_starts[mode][key] += [{"map": r["map"], "frame": r["frame"]}
+                                            for r in floor[mode][key]]
         traces = None
         if args.trace:
             traces = {"ref": trace_start(args, args.reference, server),
@@ -874,6 +936,8 @@ def main():
         line("  that repaint, first to last frame (ms)", [], [r["blub_repaint"] for r in prog])
         line("peak RSS after the game (MiB)", [], [r["rss_after_game"] for r in prog])
 
+    if floors:
+        print_floors(res, starts, floor, floor_starts, [key for key, _ in floors])
     print()
     print("== sync sounds: hold = (input or landing to next frame with a server) - (the same "
           "without)")
@@ -898,7 +962,9 @@ def main():
                           for r in res[mode][who] for key, v in r.items() if v is None} |
                          {f"{mode}/{who}/played_out/{screen}" for mode in res
                           for who in res[mode] for r in res[mode][who]
-                          for screen, v in r.get("played_out", {}).items() if v is None})
+                          for screen, v in r.get("played_out", {}).items() if v is None} |
+                         {f"{mode}/floor {key}/{k}" for mode in floor for key in floor[mode]
+                          for r in floor[mode][key] for k, v in r.items() if v is None})
         if missing:
             print("missing figures: " + ", ".join(missing))
             raise SystemExit(1)

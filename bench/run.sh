@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up and builds like scripts/test.sh, then runs the benchmarks: the program against the
-# reference program in a private X server with a window manager, with and without a private
-# sound server, then the painting benchmarks.
+# reference program (and against the reference with the first screen's texts, and with a sound
+# as well) in a private X server with a window manager, with and without a private sound
+# server, then the painting benchmarks.
 # Usage: bench/run.sh [--quick|--smoke] [--program PATH] [--build DIR]
 #   full (default): 6 interleaved runs each and 24 starts alone, idle windows of 20 s, a game of
 #            12 rows (~25 min)
@@ -30,6 +31,8 @@ program=${program:-$build/app/Quorvex}
 
 "$top/tests/tools/with-x.sh" -s 1280x1024 -- python3 "$top/bench/measure.py" \
   --program "$program" --reference "$build/bench/quorvex_reference" \
+  --floor-text "$build/bench/quorvex_reference_text" \
+  --floor-sound "$build/bench/quorvex_reference_sound" \
   --xprobe "$build/bench/xprobe" --sounds "$top/resources/data/sounds" \
   --runs "$runs" --starts "$starts" --idle "$idle" --rows "$rows" $trace $check --label "($(git -C "$top" rev-parse --short HEAD 2>/dev/null || echo '?'))"
 
