@@ -300,25 +300,74 @@ void removeStaleTemporaries(int dir, const QByteArray& base)
     ::closedir(entries);
 }
 
-bool writeAll(int fd, const QByteArray& data)
+// Writes `data` into the file at byte `at` onwards.
+bool writeAll(int fd, std::string_view data, off_t at = 0)
 {
-    qsizetype done = 0;
+    std::size_t done = 0;
     while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.constData() + done, data.size() - done);
+        const ssize_t n = ::pwrite(fd, data.data() + done, data.size() - done, at + off_t(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
-        done += n;
+        done += std::size_t(n);
     }
     return true;
 }
 
+// Writes `data` into the file `base` of the folder `dir` itself, for a folder that takes no
+// new file from this user. Only a regular file of ours with no other name is written, so
+// that the write changes nothing a replacement would have left alone. Where the file grows,
+// the part past its old end is written first and the old length is restored when there is
+// no room for it: a full disk or a size limit leaves the old contents as they were. Then the
+// new contents go over the old ones and the file is cut to their length.
+bool writeInPlace(int dir, const QByteArray& base, const QByteArray& data, QString& why)
+{
+    const auto failed = [&](const char* step) {
+        why = QStringLiteral("%1: %2").arg(QLatin1String(step), errorText(errno));
+        return false;
+    };
+    // Without blocking: a pipe put in the file's place meanwhile is refused, not waited on.
+    const int fd =
+        ::openat(dir, base.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return failed("it cannot be written in place either");
+    const auto checkedWrite = [&] {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0)
+            return failed("it cannot be written in place either");
+        if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+            why = QStringLiteral("what is there now is no regular file of ours, and is left alone");
+            return false;
+        }
+        if (st.st_nlink != 1) {
+            why = QStringLiteral("it has another name as well, and is left alone");
+            return false;
+        }
+        const std::string_view all = view(data);
+        const std::size_t old = std::size_t(st.st_size);
+        if (all.size() > old && !writeAll(fd, all.substr(old), off_t(old))) {
+            failed("no room for it to grow");
+            if (::ftruncate(fd, off_t(old)) != 0)
+                why += QStringLiteral(", and what was written past its end stays");
+            return false;
+        }
+        return (writeAll(fd, all.substr(0, old)) || failed("write in place")) &&
+               (all.size() >= old || ::ftruncate(fd, off_t(all.size())) == 0 ||
+                failed("cut to length")) &&
+               (::fsync(fd) == 0 || failed("sync"));
+    };
+    const bool ok = checkedWrite();
+    return (::close(fd) == 0 || failed("close")) && ok;
+}
+
 // Puts `data` in place of `base` in the folder `dir`: written to a new temporary file beside
 // it, then renamed over it. What is at `base` must be nothing or a regular file of ours; the
-// rename replaces that name itself, so nothing a link put there points to is written.
-// On failure `why` tells what went wrong.
-bool replaceFile(int dir, const QByteArray& base, const QByteArray& data, QString& why)
+// rename replaces that name itself, so nothing a link put there points to is written. Where
+// the folder refuses the temporary file, the file is written in place instead, and
+// `writtenInPlace` tells so. On failure `why` tells what went wrong.
+bool replaceFile(int dir, const QByteArray& base, const QByteArray& data, QString& why,
+                 bool& writtenInPlace)
 {
     mode_t mode = 0666;  // a new file: as the user's umask allows
     struct stat st {};
@@ -350,7 +399,17 @@ bool replaceFile(int dir, const QByteArray& base, const QByteArray& data, QStrin
         fd = ::openat(dir, temp.constData(),
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
         if (fd < 0 && errno != EEXIST) {
-            why = QStringLiteral("no temporary file beside it: %1").arg(errorText(errno));
+            const int error = errno;
+            why = QStringLiteral("no temporary file beside it: %1").arg(errorText(error));
+            // A folder that refuses new files may still hold a file we may write.
+            if ((error == EACCES || error == EPERM) && S_ISREG(st.st_mode)) {
+                QString inPlace;
+                if (writeInPlace(dir, base, data, inPlace)) {
+                    writtenInPlace = true;
+                    return true;
+                }
+                why += QStringLiteral(", and ") + inPlace;
+            }
             return false;
         }
     }
@@ -363,7 +422,7 @@ bool replaceFile(int dir, const QByteArray& base, const QByteArray& data, QStrin
         return false;
     };
     bool ok = (S_ISREG(st.st_mode) ? ::fchmod(fd, mode) == 0 || failed("permissions") : true) &&
-              (writeAll(fd, data) || failed("write")) && (::fsync(fd) == 0 || failed("sync"));
+              (writeAll(fd, view(data)) || failed("write")) && (::fsync(fd) == 0 || failed("sync"));
     ok = (::close(fd) == 0 || failed("close")) && ok;
     ok = ok && (::renameat(dir, temp.constData(), dir, base.constData()) == 0 ||
                 failed("rename into place"));
@@ -488,8 +547,12 @@ bool IniFile::save()
     if (dir < 0)
         return notWritten(QStringLiteral("its folder %1: %2").arg(folder, errorText(errno)));
     QString why;
-    const bool saved = replaceFile(dir, QFile::encodeName(info.fileName()), out, why);
+    bool inPlace = false;
+    const bool saved = replaceFile(dir, QFile::encodeName(info.fileName()), out, why, inPlace);
     ::close(dir);
+    if (saved && inPlace)
+        qCInfo(lcSettings).noquote()
+            << "settings file" << path_ << "written in place: its folder takes no new file";
     return saved || notWritten(why);
 }
 

@@ -49,7 +49,10 @@ public:
 
     // Writes all lines, creating the parent folder if needed. The file is replaced in one
     // step: after a failure the old file is still there as it was, and no part of the new
-    // one is left. Only a regular file of this user, or no file at all, is replaced: a file
+    // one is left. Where the folder takes no new file from this user but the file may be
+    // written, it is written in place instead; a full disk or a size limit then leaves the old
+    // contents as they were too, but a save cut off in the middle can leave a mix of old and
+    // new bytes. Only a regular file of this user, or no file at all, is replaced: a file
     // that is there but was not loaded (unreadable, too large, a symbolic link, not a regular
     // file) or that belongs to another user is never touched, nor is anything a link points
     // to. A save that would make the file larger than kMaxSize is refused, so the file stays

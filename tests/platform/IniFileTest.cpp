@@ -10,8 +10,10 @@
 #include <optional>
 #include <string>
 
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/IniFile.h"
@@ -499,6 +501,104 @@ TEST(IniFileSafety, LinksAndForeignFilesAreNotWritten)
         } else {
             EXPECT_FALSE(QFileInfo::exists(target));
             EXPECT_TRUE(elsewhere.entries().isEmpty());
+        }
+    }
+}
+
+// --- a folder that takes no new file ---------------------------------------------------------
+
+// Loads the file at `path`, writes the default settings and saves, in a child process of a
+// user whom permissions hold: nobody where the tests run as root, else this user. With
+// `sizeLimit` the child may make no file larger. Gives the child's exit code: 0 when the save
+// was made, 1 when it was refused, 2 when the child could not become that user.
+int saveAsPlayer(const QString& path, std::optional<rlim_t> sizeLimit)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+             ::setresuid(65534, 65534, 65534) != 0))
+            ::_exit(2);
+        if (sizeLimit) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{*sizeLimit, *sizeLimit};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                ::_exit(2);
+        }
+        IniFile ini(path);
+        writeSettings(ini, {12, 6, false, true});
+        ::_exit(ini.save() ? 0 : 1);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// The documents folder may not be written by the player (made read-only, or another user's
+// folder holding the player's file): no temporary file can go beside the settings file. A
+// file of the player's that the player may write is then written in place, to exactly the
+// new contents, keeping its permissions. What is not the player's to write stays as it was:
+// a read-only file, another user's file, a file with a second name elsewhere (which a
+// replacement would not have changed either), and the old contents when the new ones find
+// no room to grow (here: a file size limit at the old size). Nothing is left beside it.
+TEST(IniFileSave, FolderThatTakesNoNewFile)
+{
+    const bool root = ::geteuid() == 0;
+    const uid_t player = root ? 65534 : ::geteuid();
+    const QByteArray same = "[Setup]\r\nzln=11\r\nacht=8\r\ndopp=1\r\nton=0\r\n";
+    const QByteArray shorter = "; mine\r\n[Setup]\r\nzln=0x0B\r\nacht=0008\r\ndopp=1\r\nton=0\r\n";
+    const QByteArray longer = "[Setup]\r\nzln=11\r\n";
+    struct Case {
+        const char* name;
+        QByteArray before;
+        std::optional<QByteArray> after;  // nullopt: not saved, the file stays as before
+        mode_t mode;
+        bool players = true;      // the file belongs to the player, else to root
+        bool secondName = false;  // the file has another name in another folder
+        bool room = true;         // the file may grow
+    };
+    const Case cases[] = {
+        {"same_length", same, kDefaultFile, 0640},
+        {"shorter", shorter, "; mine\r\n[Setup]\r\nzln=12\r\nacht=6\r\ndopp=0\r\nton=1\r\n", 0600},
+        {"longer", longer, kDefaultFile, 0600},
+        {"read_only_file", same, std::nullopt, 0444},
+        {"another_users_file", same, std::nullopt, 0666, false},
+        {"second_name", same, std::nullopt, 0600, true, true},
+        {"no_room_to_grow", longer, std::nullopt, 0600, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.players && !root)
+            continue;
+        Folder folder, elsewhere;
+        const QByteArray ini = QFile::encodeName(folder.ini());
+        const QByteArray other = QFile::encodeName(elsewhere.dir.filePath(QStringLiteral("x.ini")));
+        put(folder.ini(), c.before);
+        ASSERT_EQ(::chown(ini.constData(), c.players ? player : 0, c.players ? player : 0), 0);
+        ASSERT_EQ(::chmod(ini.constData(), c.mode), 0);
+        if (c.secondName) {
+            ASSERT_EQ(::link(ini.constData(), other.constData()), 0);
+        }
+        // Root's folder is another user's to nobody; this user's own is made read-only.
+        const QByteArray dir = QFile::encodeName(folder.dir.path());
+        ASSERT_EQ(::chmod(dir.constData(), 0555), 0);
+        const int code = saveAsPlayer(
+            folder.ini(), c.room ? std::nullopt : std::optional<rlim_t>(c.before.size()));
+        ::chmod(dir.constData(), 0700);
+
+        ASSERT_NE(code, 2) << "could not act as user " << player;
+        EXPECT_EQ(code, c.after ? 0 : 1);
+        EXPECT_EQ(contents(folder.ini()), c.after.value_or(c.before));
+        EXPECT_EQ(folder.entries(), QStringList{QStringLiteral("Qvrx_Stg.ini")});
+        struct stat st {};
+        ASSERT_EQ(::lstat(ini.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_EQ(st.st_uid, c.players ? player : 0);
+        if (c.secondName) {
+            EXPECT_EQ(contents(elsewhere.dir.filePath(QStringLiteral("x.ini"))), c.before);
         }
     }
 }
