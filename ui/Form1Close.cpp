@@ -99,8 +99,9 @@ void TForm1::FormClose()
 
 void TForm1::rausTimer()
 {
-    move(x() - 40, y());
-    if (x() + width() <= 0)
+    const QPoint to = placed() - QPoint(40, 0);
+    moveTo(to);
+    if (to.x() + width() <= 0)
         flow.stop();
 }
 

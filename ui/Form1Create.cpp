@@ -322,7 +322,17 @@ void TForm1::Timer1Timer()
         // Now nothing moves: the pictures kept for later are read.
         readPicturesSoon(false);
     }
-    move(llp, y());
+    moveTo(QPoint(llp, placed().y()));
+}
+
+void TForm1::moveTo(QPoint p)
+{
+    if (isMinimized()) {
+        owedPlace_ = p;
+        return;
+    }
+    owedPlace_.reset();
+    move(p);
 }
 
 void TForm1::showEvent(QShowEvent* event)

@@ -15,6 +15,8 @@
 #include <QToolTip>
 #include <QWindow>
 
+#include <utility>
+
 #include "controls/XButton.h"
 #include "ui/Accessible.h"
 #include "ui/Controls.h"
@@ -356,8 +358,11 @@ void TForm1::changeEvent(QEvent* event)
         FormActivate();
     if (event->type() == QEvent::WindowStateChange) {
         const auto* change = static_cast<QWindowStateChangeEvent*>(event);
-        if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized))
+        if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized)) {
+            if (owedPlace_)
+                move(*std::exchange(owedPlace_, std::nullopt));
             myRestore();
+        }
     }
     QWidget::changeEvent(event);
 }

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 #include "game/BoardPainter.h"
 #include "game/Game.h"
@@ -103,6 +104,12 @@ public:
 
     // The window's size as its creation makes it, before it exists.
     static QSize windowSize();
+
+    // Moves the window to `p`. Qt's X11 platform restores a minimised window that is moved,
+    // so a minimised window only keeps `p` and goes there when it is restored.
+    void moveTo(QPoint p);
+    // Where the window stands, or where it will stand once it is restored.
+    QPoint placed() const { return owedPlace_.value_or(pos()); }
 
     // The palette peg of each colour index.
     std::array<TImage*, quorvex::kColourCount> pegs() const;
@@ -255,6 +262,7 @@ private:
     void endLidDrop();
 
     quorvex::SoundPlayer* player_;
-    bool closeQueryWaits_ = false;  // the close handler waits for the question's answer
-    bool closeGranted_ = false;     // a later request closed that question: close
+    bool closeQueryWaits_ = false;     // the close handler waits for the question's answer
+    bool closeGranted_ = false;        // a later request closed that question: close
+    std::optional<QPoint> owedPlace_;  // where moveTo() put the window while it was minimised
 };

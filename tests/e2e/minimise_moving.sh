@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# A window minimised while it slides stays minimised: minimised by the window manager during
+# the slide-in it comes back, when restored, at its centred place; minimised by M during the
+# farewell it does not show again before the program ends.
+# Usage: minimise_moving.sh PROGRAM
+here=$(dirname "$0")
+. "$here/lib.sh"
+prog=$1
+fpo=357   # the centred place on the 1280 pixels wide screen
+
+# The window states that window $1 goes through, one a line, from now on into $2.
+watch_states() {
+  xprop -spy -id "$1" WM_STATE 2>/dev/null | sed -un 's/^[[:space:]]*window state: //p' >"$2" &
+  pids+=($!)
+}
+# The states in file $1 do not show the window normal again after it was iconic.
+stayed_iconic() { awk '$1 == "Iconic" { i = 1 } i && $1 == "Normal" { bad = 1 } END { exit bad }' "$1"; }
+iconic_seen() { grep -q Iconic "$1"; }
+no_main_window() { [ -z "$(main_windows)" ]; }
+
+# The window manager minimises the window while it is still sliding in. On a busy machine
+# the slide-in may be over before that; such a try proves nothing and the program starts anew.
+minimised_sliding=0
+for try in 1 2 3; do
+  "$prog" & app=$!; pids+=("$app")
+  wait_for 10 one_main_window || { fail "the main window appears"; finish; }
+  win=$(main_windows)
+  watch_states "$win" "$sandbox/states-in"
+  xdotool windowminimize "$win"
+  window_at "$win"
+  [ "$wx" -lt "$fpo" ] && { minimised_sliding=1; break; }
+  echo "try $try: the slide-in had ended ($wx); a new start"
+  stop_program
+  wait_for 5 no_main_window
+done
+check "the window was minimised during its slide-in" [ "$minimised_sliding" -eq 1 ]
+check "it is minimised" wait_for 5 iconic_seen "$sandbox/states-in"
+sleep 1   # well past the end of the slide-in
+check "it stays minimised while the slide-in goes on" stayed_iconic "$sandbox/states-in"
+check "it is still minimised after the slide-in" is_iconic "$win"
+xdotool windowactivate "$win"
+check "restored, it shows" wait_for 5 is_normal "$win"
+wait_for 5 settled "$win"
+window_at "$win"
+check "at its centred place ($wx, expected $fpo)" [ "$wx" -eq "$fpo" ]
+
+# M minimises the window during the farewell and its slide-out.
+xdotool windowactivate --sync "$win" 2>/dev/null
+watch_states "$win" "$sandbox/states-out"
+xdotool key Escape m
+check "the program ends" wait_for 5 ended
+stop_program
+check "the window was minimised on its way out" iconic_seen "$sandbox/states-out"
+check "and did not show again before the end" stayed_iconic "$sandbox/states-out"
+finish
