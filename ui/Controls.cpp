@@ -376,9 +376,9 @@ void TPanel::mousePressEvent(QMouseEvent* event)
     emit mouseDown(event->button());
 }
 
-void TPanel::mouseMoveEvent(QMouseEvent*)
+void TPanel::mouseMoveEvent(QMouseEvent* event)
 {
-    emit mouseMove();
+    emit mouseMove(event->buttons());
 }
 
 void TPanel::mouseReleaseEvent(QMouseEvent* event)

@@ -174,7 +174,7 @@ public:
 
 signals:
     void mouseDown(Qt::MouseButton button);
-    void mouseMove();
+    void mouseMove(Qt::MouseButtons held);  // the buttons held during the move
     void mouseUp(Qt::MouseButton button);
 
 protected:

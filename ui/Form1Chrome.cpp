@@ -87,7 +87,13 @@ void TForm1::hookChrome()
 {
     Panel1->setMouseTracking(true);
     connect(Panel1, &TPanel::mouseDown, this, [this](Qt::MouseButton) { Panel1MouseDown(); });
-    connect(Panel1, &TPanel::mouseMove, this, [this] { Panel1MouseMove(); });
+    connect(Panel1, &TPanel::mouseMove, this, [this](Qt::MouseButtons held) {
+        // The window never hears the release of a press that it was minimised or hidden
+        // during: a move without a button held ends that drag.
+        if (held == Qt::NoButton)
+            Panel1MouseUp();
+        Panel1MouseMove();
+    });
     connect(Panel1, &TPanel::mouseUp, this, [this](Qt::MouseButton) { Panel1MouseUp(); });
     for (TImage* img : {laut, min, aus})
         connect(img, &TImage::mouseDown, this, [this, img](Qt::MouseButton) { ausMouseDown(img); });

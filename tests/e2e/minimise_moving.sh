@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# A window minimised while it slides stays minimised: minimised by the window manager during
-# the slide-in it comes back, when restored, at its centred place; minimised by M during the
-# farewell it does not show again before the program ends.
+# A window minimised while it moves: minimised by the window manager during the slide-in it
+# stays minimised and comes back, when restored, at its centred place; minimised by M during
+# a drag by its title strip, it does not follow the pointer once restored; minimised by M
+# during the farewell it does not show again before the program ends.
 # Usage: minimise_moving.sh PROGRAM
 here=$(dirname "$0")
 . "$here/lib.sh"
@@ -43,6 +44,25 @@ check "restored, it shows" wait_for 5 is_normal "$win"
 wait_for 5 settled "$win"
 window_at "$win"
 check "at its centred place ($wx, expected $fpo)" [ "$wx" -eq "$fpo" ]
+
+# M minimises the window while it is dragged by its title strip: the release comes while it
+# is minimised and never reaches it. Restored, it does not follow the pointer without a button.
+point 200 20; xdotool mousedown 1
+point 230 25   # the drag has begun
+check "dragged, the window follows the pointer" wait_for 5 sh -c "xdotool getwindowgeometry $win | grep -q 'Position: $((wx + 30)),$((wy + 5)) '"
+window_at "$win"
+xdotool key m
+check "M minimises it during the drag" wait_for 5 is_iconic "$win"
+xdotool mouseup 1
+xdotool windowactivate "$win"
+check "restored, it shows" wait_for 5 is_normal "$win"
+wait_for 5 settled "$win"
+window_at "$win"
+dragged_x=$wx dragged_y=$wy
+point 250 20; sleep 0.2; point 300 25; sleep 0.5
+window_at "$win"
+check "moves over the strip without a button leave it where it was ($wx,$wy; $dragged_x,$dragged_y)" \
+  [ "$wx,$wy" = "$dragged_x,$dragged_y" ]
 
 # M minimises the window during the farewell and its slide-out.
 xdotool windowactivate --sync "$win" 2>/dev/null
