@@ -29,6 +29,8 @@ const QByteArray kDone = "done\n";
 const QByteArray kClosing = "closing\n";
 // The longest request taken: a caption and its line end.
 constexpr qsizetype kMaxRequest = 4096;
+// How often a start that waits for a closing instance asks the lock's holder again, in ms.
+constexpr int kAskAgainMs = 250;
 
 // A folder is safe when it is a real directory of ours that nobody else can write to.
 bool isPrivateFolder(const QByteArray& path)
@@ -406,21 +408,34 @@ void SingleInstance::readRequest(int fd, QSocketNotifier* notifier)
 SingleInstance::Answer SingleInstance::requestActivation(const QString& caption,
                                                          int timeoutMs) const
 {
+    QString why;
+    const Answer answer = ask(caption, timeoutMs, why);
+    if (!why.isEmpty())
+        notReached(why);
+    return answer;
+}
+
+void SingleInstance::notReached(const QString& why) const
+{
     const QString where =
         abstract_ ? QStringLiteral("@") + QString::fromUtf8(abstractName()) : socketPath();
-    const auto notReached = [&](const QString& why) {
-        qCInfo(lcInstance).noquote() << "the first start was not reached at" << where << ":" << why;
-    };
+    qCInfo(lcInstance).noquote() << "the first start was not reached at" << where << ":" << why;
+}
+
+SingleInstance::Answer SingleInstance::ask(const QString& caption, int timeoutMs,
+                                           QString& why) const
+{
+    why.clear();
     sockaddr_un addr;
     const socklen_t len = abstract_ ? abstractAddress(abstractName(), addr)
                                     : pathAddress(QFile::encodeName(socketPath()), addr);
     if (len == 0) {
-        notReached(QStringLiteral("the path is too long for a socket"));
+        why = QStringLiteral("the path is too long for a socket");
         return Answer::None;
     }
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
-        notReached(qt_error_string(errno));
+        why = qt_error_string(errno);
         return Answer::None;
     }
     Answer answer = Answer::None;
@@ -433,27 +448,27 @@ SingleInstance::Answer SingleInstance::requestActivation(const QString& caption,
         QThread::msleep(qMin(50, timeoutMs));
         connected = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0;
         if (!connected && errno == ECONNREFUSED) {
-            notReached(QStringLiteral("the name is held by a socket that takes no connections"));
+            why = QStringLiteral("the name is held by a socket that takes no connections");
             ::close(fd);
             return Answer::Foreign;
         }
     }
     if (!connected) {
-        notReached(qt_error_string(errno));
+        why = qt_error_string(errno);
     } else if (!sameUser(fd)) {
-        notReached(QStringLiteral("it belongs to a process of another user"));
+        why = QStringLiteral("it belongs to a process of another user");
         answer = Answer::Foreign;
     } else {
         const QByteArray request = caption.toUtf8() + '\n';
         if (::send(fd, request.constData(), request.size(), MSG_NOSIGNAL) != request.size()) {
-            notReached(qt_error_string(errno));
+            why = qt_error_string(errno);
         } else {
             const QByteArray reply = readLine(fd, timeoutMs);
             answer = reply == kDone      ? Answer::Done
                      : reply == kClosing ? Answer::Closing
                                          : Answer::None;
             if (answer == Answer::None)
-                notReached(QStringLiteral("no answer within %1 ms").arg(timeoutMs));
+                why = QStringLiteral("no answer within %1 ms").arg(timeoutMs);
         }
     }
     ::close(fd);
@@ -464,15 +479,37 @@ SingleInstance::Start SingleInstance::start(const QString& caption, int waitMs)
 {
     const QDeadlineTimer deadline(waitMs);
     bool closing = false;
+    // While a closing instance is waited for, the holder of the lock is asked again now and
+    // then: a start that took the lock when that instance ended answers as brought forward.
+    QDeadlineTimer askAgain(0);
+    // Why the last request went unanswered: a reason is logged once, not for every round.
+    QString lastWhy;
     for (;;) {
         if (acquire())
             return Start::First;
-        if (!closing) {
+        if (!closing || askAgain.hasExpired()) {
             const int wait = int(qBound(qint64(0), deadline.remainingTime(), qint64(500)));
-            switch (requestActivation(caption, wait)) {
+            QString why;
+            const Answer answer = ask(caption, wait, why);
+            if (!why.isEmpty() && why != lastWhy)
+                notReached(why);
+            lastWhy = why;
+            askAgain.setRemainingTime(kAskAgainMs);
+            switch (answer) {
                 case Answer::Done: return Start::Second;
-                case Answer::Closing: closing = true; break;
+                case Answer::Closing:
+                    if (!closing)
+                        qCInfo(lcInstance) << "the first instance is closing; this start waits "
+                                              "for it to end";
+                    closing = true;
+                    break;
                 case Answer::Foreign:
+                    // Once an instance of this program has answered, a name that refuses is
+                    // most likely that one's, just gone: the lock is tried again. Should
+                    // another start have taken it first, that one is asked in turn; this
+                    // start does not run unguarded beside it.
+                    if (closing)
+                        break;
                     // Only in the abstract namespace, where anyone can take a name. A name
                     // that has come free meanwhile is this start's lock after all.
                     if (!acquire())

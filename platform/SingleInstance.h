@@ -33,8 +33,9 @@ public:
     // The start of a process: First when it took the lock. When another instance holds
     // it, asks that one to bring the window with `caption` to the front: Second once it
     // has. An instance that answers that it is closing is waited for, at most `waitMs`
-    // in all: once it has ended this one takes the lock and is First. An instance that
-    // does not answer at all within `waitMs` leaves this one Second.
+    // in all: once it has ended this one takes the lock and is First, or Second once a start
+    // that took the lock before it has brought its window forward. An instance that does not
+    // answer at all within `waitMs` leaves this one Second.
     Start start(const QString& caption, int waitMs = 10000);
 
     // Takes the lock. True when this process is the first instance (also when no lock can
@@ -83,6 +84,9 @@ private:
     void chooseFolder(int from);
     void takeConnections();
     void readRequest(int fd, QSocketNotifier* notifier);
+    // requestActivation without its log: `why` is empty once answered, else says why not.
+    Answer ask(const QString& caption, int timeoutMs, QString& why) const;
+    void notReached(const QString& why) const;
 
     QString name_;
     QString folder_;

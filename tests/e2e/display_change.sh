@@ -12,9 +12,7 @@ check "the main window appears" wait_for 10 one_main_window
 win=$(main_windows)
 wait_for 10 settled "$win"
 
-xrandr --newmode 1000x700 50 1000 1010 1020 1030 700 701 702 703 2>/dev/null
-xrandr --addmode screen 1000x700
-xrandr --output screen --mode 1000x700
+change_display
 
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable'; }
 notice() {

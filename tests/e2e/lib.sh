@@ -70,6 +70,27 @@ start_program() {
   window_at "$win"
   xdotool windowactivate --sync "$win" 2>/dev/null
 }
+# A change of the display settings: the screen goes to 1000x700 (the program answers with its
+# notice, 395x154).
+change_display() {
+  xrandr --newmode 1000x700 50 1000 1010 1020 1030 700 701 702 703 2>/dev/null
+  xrandr --addmode screen 1000x700
+  xrandr --output screen --mode 1000x700
+}
+# brought_forward PID SINCE WINDOW RUNNING: the start PID (begun, or let go on, at SINCE, in
+# date +%s%N) ends within a second with 0, having brought the minimised main window WINDOW of
+# the instance RUNNING forward: restored and active, the only main window, RUNNING still runs.
+brought_forward() {
+  local rc took
+  wait "$1"; rc=$?
+  took=$(( ($(date +%s%N) - $2) / 1000000 ))
+  check "the start exits with 0 (got $rc)" [ "$rc" -eq 0 ]
+  check "and ends within a second (${took} ms)" [ "$took" -lt 1000 ]
+  check "the running window is restored" wait_for 5 is_normal "$3"
+  check "and active" wait_for 5 is_active "$3"
+  check "no second window appeared" one_main_window
+  check "the running instance still runs" kill -0 "$4"
+}
 # Where window $1 stands on the screen: sets wx and wy.
 window_at() { eval "$(xdotool getwindowgeometry --shell "$1")"; wx=$X; wy=$Y; }
 # Moves the pointer to point (x, y) of the main window.

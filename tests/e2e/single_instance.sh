@@ -16,14 +16,7 @@ check "the main window is minimised" wait_for 5 is_iconic "$win"
 
 start=$(date +%s%N)
 "$prog" & second=$!
-wait "$second"; rc=$?
-took=$(( ($(date +%s%N) - start) / 1000000 ))
-check "the second start exits with 0 (got $rc)" [ "$rc" -eq 0 ]
-check "the second start ends within a second (${took} ms)" [ "$took" -lt 1000 ]
-check "the first window is restored" wait_for 5 is_normal "$win"
-check "the first window is active" wait_for 5 is_active "$win"
-check "no second window appeared" one_main_window
-check "the first instance still runs" kill -0 "$first"
+brought_forward "$second" "$start" "$win" "$first"
 
 kill -9 "$first"; wait "$first" 2>/dev/null
 wait_for 5 sh -c '! xdotool search --name "^Quorvex" >/dev/null 2>&1'

@@ -8,9 +8,15 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <functional>
 #include <optional>
+#include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "platform/IniFile.h"
@@ -159,20 +165,74 @@ private:
     QList<std::optional<QByteArray>> saved_;
 };
 
+// A private runtime folder of the test's own, the lock's folder while this lives.
+struct PrivateRuntime {
+    PrivateRuntime()
+    {
+        QFile::setPermissions(
+            dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
+    }
+    Environment environment;
+    QTemporaryDir dir;
+};
+
 // A second start that finds nobody listening says where it looked.
 TEST(Log, SecondStartFoundNoFirst)
 {
-    Environment environment;
-    QTemporaryDir runtime;
-    QFile::setPermissions(runtime.path(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    PrivateRuntime runtime;
     SingleInstance nobody(QStringLiteral("log-test"));
     Messages messages{QStringLiteral("quorvex.instance=true")};
     EXPECT_EQ(nobody.requestActivation(QStringLiteral("x"), 300), SingleInstance::Answer::None);
     ASSERT_EQ(messages.lines.size(), 1);
     EXPECT_TRUE(messages.lines[0].startsWith(u"quorvex.instance: "));
     EXPECT_TRUE(messages.lines[0].contains(nobody.socketPath()));
+}
+
+// A start that waits out its time says once why it found no first, not for every round in
+// which it asked: whether the holder of the lock never listens, or answers that it is closing
+// and then no longer listens.
+TEST(Log, WaitingStartSaysWhyOnce)
+{
+    PrivateRuntime runtime;
+    for (const bool closing : {false, true}) {
+        SCOPED_TRACE(closing ? "closing, then no longer listening" : "never listening");
+        SingleInstance waiting(QStringLiteral("log-wait-%1").arg(::getpid()));
+        const int held = ::open(QFile::encodeName(waiting.lockPath()).constData(),
+                                O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        std::thread holder;
+        if (closing) {
+            const QByteArray path = QFile::encodeName(waiting.socketPath());
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+            const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address),
+                      0);
+            ASSERT_EQ(::listen(listener, 4), 0);
+            holder = std::thread([listener, path] {
+                const int peer = ::accept(listener, nullptr, nullptr);
+                char request[64];
+                [[maybe_unused]] ssize_t n = ::read(peer, request, sizeof request);
+                n = ::write(peer, "closing\n", 8);
+                ::close(peer);
+                ::unlink(path.constData());
+                ::close(listener);
+            });
+        }
+        Messages messages{QStringLiteral("quorvex.instance=true")};
+        EXPECT_EQ(waiting.start(QStringLiteral("x"), 1500), SingleInstance::Start::Second);
+        if (holder.joinable())
+            holder.join();
+        ::close(held);
+        const std::string all = messages.lines.join(u'\n').toStdString();
+        EXPECT_LE(messages.lines.size(), 3) << all;
+        EXPECT_EQ(messages.lines.filter(waiting.socketPath()).size(), 1) << all;
+        EXPECT_EQ(messages.lines.filter(closing ? u"did not end" : u"did not answer").size(), 1)
+            << all;
+    }
 }
 
 // Without any lock folder each one passed over is named with its reason, and the socket

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include <fcntl.h>
@@ -375,4 +376,110 @@ TEST_F(SingleInstanceTest, NameTakenByAnotherUserWithoutListening)
     EXPECT_TRUE(mine.abstract());
     ::kill(other, SIGKILL);
     ::waitpid(other, nullptr, 0);
+}
+
+// A start that was answered that the first instance is closing and waits for it: when
+// another start takes the lock first as the closing one lets go, the waiting one brings that
+// one's window forward at once, instead of waiting out its time and ending without a
+// window. While the closing instance, no longer listening, still holds the lock, the waiting
+// start neither gives up nor runs beside it; once it has let go, the waiting one is the
+// first instance. In a private folder and in the abstract namespace.
+TEST_F(SingleInstanceTest, StartWaitingForAClosingInstance)
+{
+    app();
+    struct Case {
+        const char* name;
+        bool abstract;
+        bool takenOver;  // another start takes the lock as the closing one lets go
+    };
+    const Case cases[] = {
+        {"private folder, taken over", false, true},
+        {"abstract namespace, taken over", true, true},
+        {"private folder, ended", false, false},
+        {"abstract namespace, ended", true, false},
+    };
+    const auto runUntil = [](const std::function<bool()>& condition, int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!condition() && clock.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return condition();
+    };
+    const QString caption = QStringLiteral("Quorvex");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto under = [this](const char* name) { return tmp_.filePath(name); };
+        QTemporaryDir runtime(under("runtime-XXXXXX")), home(under("home-XXXXXX")),
+            tmp(under("tmp-XXXXXX"));
+        use(runtime, home, tmp);
+        if (c.abstract) {
+            // No folder to be had: a shared runtime folder, no home, and a folder under the
+            // temp dir that others can write to.
+            ::chmod(bytes(runtime.path()).constData(), 0777);
+            qunsetenv("HOME");
+            const QByteArray shared =
+                bytes(tmp.filePath(QStringLiteral("quorvex-%1").arg(::getuid())));
+            ASSERT_EQ(::mkdir(shared.constData(), 0700), 0);
+            ASSERT_EQ(::chmod(shared.constData(), 0777), 0);
+        }
+        // The later start takes the lock in the moment the closing one lets go. Should the
+        // waiting start, which tries it every few milliseconds, catch that moment itself, the
+        // race is built again.
+        bool built = false;
+        for (int attempt = 0; attempt < 3 && !built; ++attempt) {
+            std::atomic<int> asked = 0;
+            SingleInstance closing(name_);
+            ASSERT_TRUE(closing.acquire());
+            ASSERT_EQ(closing.abstract(), c.abstract);
+            ASSERT_TRUE(closing.listen());
+            closing.setClosingCheck([&asked] {
+                ++asked;
+                return true;
+            });
+
+            std::atomic<bool> done = false;
+            std::atomic<SingleInstance::Start> result = SingleInstance::Start::First;
+            std::atomic<qint64> took = -1;
+            std::thread waiter([&] {
+                QElapsedTimer clock;
+                clock.start();
+                SingleInstance waiting(name_);
+                result = waiting.start(caption, 10000);
+                took = clock.elapsed();
+                done = true;
+            });
+            const auto ended = [&done] { return done.load(); };
+            EXPECT_TRUE(runUntil([&asked] { return asked > 0; }, 5000)) << "never asked";
+
+            if (!c.takenOver) {
+                closing.stopListening();
+                EXPECT_FALSE(runUntil(ended, 1500)) << "ended while the lock was held";
+                closing.release();
+                EXPECT_TRUE(runUntil(ended, 5000));
+                waiter.join();
+                EXPECT_EQ(result, SingleInstance::Start::First);
+                built = true;
+                continue;
+            }
+
+            SingleInstance later(name_);
+            QSignalSpy spy(&later, &SingleInstance::activationRequested);
+            closing.release();
+            if (!later.acquire()) {
+                runUntil(ended, 12000);
+                waiter.join();
+                continue;
+            }
+            built = true;
+            EXPECT_TRUE(later.listen());
+            EXPECT_TRUE(runUntil(ended, 12000));
+            waiter.join();
+            EXPECT_EQ(result, SingleInstance::Start::Second);
+            EXPECT_LT(took, 5000) << "waited out its time";
+            EXPECT_TRUE(spy.count() > 0 || spy.wait(2000)) << "the later start was not asked";
+            if (!spy.isEmpty())
+                EXPECT_EQ(spy.at(0).at(0).toString(), caption);
+        }
+        EXPECT_TRUE(built) << "the waiting start caught the lock every time";
+    }
 }
