@@ -121,12 +121,22 @@ void TForm1::Panel1MouseUp()
 
 void TForm1::ausMouseDown(TImage* img)
 {
-    if (!Form3->closeUnderWay())
+    if (!Form3->closeUnderWay()) {
         img->move(img->x() + 1, img->y() + 1);
+        pressedIn_ = img;
+    }
+}
+
+void TForm1::releasePressedIn()
+{
+    if (pressedIn_)
+        pressedIn_->move(pressedIn_->x() - 1, pressedIn_->y() - 1);
+    pressedIn_ = nullptr;
 }
 
 void TForm1::lautMouseUp()
 {
+    pressedIn_ = nullptr;
     if (!Form3->closeUnderWay())
         laut->move(laut->x() - 1, laut->y() - 1);
     tonup();
@@ -136,6 +146,7 @@ void TForm1::lautMouseUp()
 
 void TForm1::ausMouseUp(TImage* img)
 {
+    pressedIn_ = nullptr;
     if (Form3->closeUnderWay())
         return;
     Form3->releasedOnStrip(img == aus);

@@ -361,6 +361,7 @@ void TForm1::changeEvent(QEvent* event)
         if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized)) {
             if (owedPlace_)
                 move(*std::exchange(owedPlace_, std::nullopt));
+            releasePressedIn();
             myRestore();
         }
     }

@@ -170,6 +170,9 @@ public:
     void ausMouseDown(TImage* img);
     void lautMouseUp();
     void ausMouseUp(TImage* img);
+    // A strip image pressed in whose release the window never got (it was minimised while
+    // the button was down) goes back to its place, without doing what the release would.
+    void releasePressedIn();
 
     // --- game flow ---
     QPoint merk;                  // palette place of the sliding peg
@@ -265,4 +268,5 @@ private:
     bool closeQueryWaits_ = false;     // the close handler waits for the question's answer
     bool closeGranted_ = false;        // a later request closed that question: close
     std::optional<QPoint> owedPlace_;  // where moveTo() put the window while it was minimised
+    TImage* pressedIn_ = nullptr;      // the strip image pressed in, until its release
 };

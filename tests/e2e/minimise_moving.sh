@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A window minimised while it moves: minimised by the window manager during the slide-in it
 # stays minimised and comes back, when restored, at its centred place; minimised by M during
-# a drag by its title strip, it does not follow the pointer once restored; minimised by M
-# during the farewell it does not show again before the program ends.
+# a drag by its title strip, it does not follow the pointer once restored, and while an image
+# of the strip is held pressed in, that image is back in its place once restored; minimised by
+# M during the farewell it does not show again before the program ends.
 # Usage: minimise_moving.sh PROGRAM
 here=$(dirname "$0")
 . "$here/lib.sh"
@@ -18,6 +19,8 @@ watch_states() {
 stayed_iconic() { awk '$1 == "Iconic" { i = 1 } i && $1 == "Normal" { bad = 1 } END { exit bad }' "$1"; }
 iconic_seen() { grep -q Iconic "$1"; }
 no_main_window() { [ -z "$(main_windows)" ]; }
+# The strip's images, shot into $1, differ from those shot before.
+strip_differs() { shot "$1" 470 0 90 39; ! same_pixels "$sandbox/strip-before.png" "$1"; }
 
 # The window manager minimises the window while it is still sliding in. On a busy machine
 # the slide-in may be over before that; such a try proves nothing and the program starts anew.
@@ -63,6 +66,26 @@ point 250 20; sleep 0.2; point 300 25; sleep 0.5
 window_at "$win"
 check "moves over the strip without a button leave it where it was ($wx,$wy; $dragged_x,$dragged_y)" \
   [ "$wx,$wy" = "$dragged_x,$dragged_y" ]
+
+# M minimises the window while the sound image is held pressed in: its release never reaches
+# the window. Restored, the image stands in its place again and the sound is as it was.
+xdotool windowactivate --sync "$win" 2>/dev/null
+wait_for 5 is_active "$win"
+point 300 400
+shot "$sandbox/strip-before.png" 470 0 90 39
+point 487 19; xdotool mousedown 1
+check "held, the sound image shows pressed in" wait_for 5 strip_differs "$sandbox/strip-pressed.png"
+xdotool key m
+check "M minimises it while the image is held" wait_for 5 is_iconic "$win"
+xdotool mouseup 1
+point 300 400
+xdotool windowactivate "$win"
+check "restored, it shows" wait_for 5 is_normal "$win"
+wait_for 5 is_active "$win"
+sleep 0.3
+shot "$sandbox/strip-after.png" 470 0 90 39
+check "the sound image stands in its place, the sound unswitched" \
+  same_pixels "$sandbox/strip-before.png" "$sandbox/strip-after.png"
 
 # M minimises the window during the farewell and its slide-out.
 xdotool windowactivate --sync "$win" 2>/dev/null

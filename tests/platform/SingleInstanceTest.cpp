@@ -477,8 +477,9 @@ TEST_F(SingleInstanceTest, StartWaitingForAClosingInstance)
             EXPECT_EQ(result, SingleInstance::Start::Second);
             EXPECT_LT(took, 5000) << "waited out its time";
             EXPECT_TRUE(spy.count() > 0 || spy.wait(2000)) << "the later start was not asked";
-            if (!spy.isEmpty())
+            if (!spy.isEmpty()) {
                 EXPECT_EQ(spy.at(0).at(0).toString(), caption);
+            }
         }
         EXPECT_TRUE(built) << "the waiting start caught the lock every time";
     }
