@@ -104,6 +104,14 @@ struct Speaker::Device final : sound::Feed {
         return QStringLiteral("the audio device did not open within %1 ms").arg(kDeadline.count());
     }
 
+    // The device went away (the server ended, the card was unplugged): nothing is played from
+    // now on, and the device closes at once at the end.
+    void gone()
+    {
+        state = State::Failed;
+        tellSilent(QStringLiteral("the audio device stopped (sound server ended, unplugged)"));
+    }
+
     // The opening thread: opens, keeps the device until the player goes, closes.
     static void run(const std::shared_ptr<Device>& d)
     {
@@ -408,8 +416,7 @@ void Speaker::play(const QString& name, bool wait)
         return;
     sound::Output& out = *d.output;
     if (!out.alive()) {
-        d.state = Device::State::Failed;  // the device went away (server ended, unplugged)
-        d.tellSilent(QStringLiteral("the audio device stopped (sound server ended, unplugged)"));
+        d.gone();
         return;
     }
     lock.unlock();
@@ -430,7 +437,13 @@ void Speaker::play(const QString& name, bool wait)
     const auto length = d.frames(samples.size() / std::size_t(d.format.channels));
     const Clock::time_point deadline =
         Clock::now() + length + d.frames(sound::kBufferFrames) + kDeadline;
-    const auto stalls = [&] {
+    const auto givesUp = [&] {
+        // A device that went away meanwhile did not stall: it closes at once.
+        if (!out.alive()) {
+            d.gone();
+            d.cutOff();
+            return;
+        }
         // The device has stopped taking sound (a sound server that does not answer).
         d.state = Device::State::Failed;
         d.stalled = true;
@@ -454,7 +467,7 @@ void Speaker::play(const QString& name, bool wait)
         lock.lock();
         if (!d.ended.wait_until(lock, deadline, handedOut)) {
             if (!answers) {
-                stalls();
+                givesUp();
                 return;
             }
             late();
@@ -490,7 +503,7 @@ void Speaker::play(const QString& name, bool wait)
                 break;
             }
             lock.lock();
-            stalls();
+            givesUp();
             return;
         }
         if (Clock::now() >= out.heardAt(last))

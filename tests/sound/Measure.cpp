@@ -3,6 +3,7 @@
 #include "platform/Resources.h"
 #include "platform/Wave.h"
 
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -93,6 +94,35 @@ Streams streamsOnceIdle(Clock::duration within)
         now = streams();
     }
     return now;
+}
+
+namespace {
+
+QByteArray logged;
+
+void keep(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    if (context.category && QByteArray(context.category) == "quorvex.sound")
+        logged += message.toUtf8() + '\n';
+}
+
+}  // namespace
+
+SoundLog::SoundLog()
+{
+    logged.clear();
+    qInstallMessageHandler(&keep);
+    QLoggingCategory::setFilterRules(QStringLiteral("quorvex.sound=true"));
+}
+
+SoundLog::~SoundLog()
+{
+    qInstallMessageHandler(nullptr);
+}
+
+const QByteArray& SoundLog::said() const
+{
+    return logged;
 }
 
 }  // namespace soundtest

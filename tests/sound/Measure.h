@@ -2,6 +2,8 @@
 
 #include "Recorder.h"
 
+#include <QByteArray>
+
 #include <chrono>
 #include <cstddef>
 #include <ostream>
@@ -51,6 +53,17 @@ inline std::ostream& operator<<(std::ostream& out, const Streams& s)
 {
     return out << s.running << " running, " << s.corked << " corked";
 }
+
+// What the player says of its sound (its log category quorvex.sound, every line of it) while
+// this lives, as it says it.
+class SoundLog {
+public:
+    SoundLog();
+    ~SoundLog();
+    SoundLog(const SoundLog&) = delete;
+    SoundLog& operator=(const SoundLog&) = delete;
+    const QByteArray& said() const;
+};
 
 inline double seconds(Clock::duration d)
 {

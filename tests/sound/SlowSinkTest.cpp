@@ -8,9 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QByteArray>
-#include <QLoggingCategory>
-
 #include <signal.h>
 
 #include <cstdlib>
@@ -21,15 +18,6 @@ using namespace std::chrono_literals;
 using namespace soundtest;
 
 namespace {
-
-// What the player says about its sound, as it says it.
-QByteArray said;
-
-void keep(QtMsgType, const QMessageLogContext& context, const QString& message)
-{
-    if (context.category && QByteArray(context.category) == "quorvex.sound")
-        said += message.toUtf8() + '\n';
-}
 
 // Stops the process whose id is in the environment variable `pid` (the device's, the
 // server's) from `from` until `until`.
@@ -82,9 +70,7 @@ class LateStart : public ::testing::TestWithParam<bool> {};
 TEST_P(LateStart, DoesNotSilenceThePlayer)
 {
     const bool serverHeldUp = GetParam();
-    said.clear();
-    qInstallMessageHandler(&keep);
-    QLoggingCategory::setFilterRules(QStringLiteral("quorvex.sound=true"));
+    const SoundLog log;
     const Original tst = original("tst");
     const auto deadline = std::chrono::milliseconds(quorvex::Speaker::kDeadlineMs);
     const double buffer = double(quorvex::sound::kBufferFrames) / quorvex::sound::kRate;
@@ -106,7 +92,7 @@ TEST_P(LateStart, DoesNotSilenceThePlayer)
         const Clock::time_point back = Clock::now();
         ASSERT_GT(back, due - deadline + 200ms) << "the sound was taken for heard in time";
         EXPECT_LE(back, due + 50ms) << "a late sound held the caller beyond its deadline";
-        EXPECT_TRUE(said.contains("not yet heard at its deadline")) << said.constData();
+        EXPECT_TRUE(log.said().contains("not yet heard at its deadline")) << log.said().constData();
 
         std::this_thread::sleep_for(2500ms);  // the device has gone on and played it
         from = Clock::now();
@@ -115,8 +101,7 @@ TEST_P(LateStart, DoesNotSilenceThePlayer)
         EXPECT_GE(held, tst.seconds) << "the player went silent after a late start";
         EXPECT_LE(held, tst.seconds + 0.5);
     }
-    qInstallMessageHandler(nullptr);
-    EXPECT_FALSE(said.contains("no sound from now on")) << said.constData();
+    EXPECT_FALSE(log.said().contains("no sound from now on")) << log.said().constData();
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, LateStart, ::testing::Bool(), [](const auto& info) {
