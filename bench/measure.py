@@ -392,8 +392,11 @@ def first_frame_after(probe, t, outside=None, timeout=3.0):
 
 
 def beside(args):
-    """The length of the idle window beside another program's stream."""
-    return max(args.idle / 4, 0.5)
+    """The length of the idle window beside another program's stream. The other program's
+    refills wake the server 4 to 8 times a second, unevenly: in windows of 5 s the program's
+    median stood 0.4 wake-ups a second above the reference's in one full run and 1.4 in the
+    next, with the same sound code; in windows of 20 s, 0.1."""
+    return max(args.idle / 2, 0.5)
 
 
 def run_reference(args, server):
