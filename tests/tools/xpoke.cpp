@@ -12,6 +12,12 @@
 //                             did; exit status 0, or 3 on a hang, 4 when a game went wrong.
 //                             With XPOKE_SHOTS=DIR a game that went wrong leaves a picture of
 //                             the screen in DIR (seed-SEED-game-N.png).
+//   xpoke keys CODE...        presses and releases the keys of these X key codes in turn, as
+//                             the keyboard does: the layout and its active group decide what
+//                             they mean (xdotool locks a group of its own for every key);
+//                             +CODE holds that key down over the keys after it
+//   xpoke group               prints the keyboard's active group (0 is the first layout)
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -40,7 +46,7 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: xpoke destroy WINDOW | ping WINDOW [MS] | monkey PID WINDOW "
-                 "SEED GAMES EVENTS [xrandr]\n");
+                 "SEED GAMES EVENTS [xrandr] | keys [+]CODE... | group\n");
     return 2;
 }
 
@@ -631,8 +637,43 @@ bool ping(Display* d, Window window, int ms)
     return false;
 }
 
+// Presses the keys as a player would, one after the other; a held key is let go at the end.
+int keys(Display* d, int argc, char** argv)
+{
+    std::vector<KeyCode> held;
+    for (int i = 2; i < argc; ++i) {
+        const bool hold = argv[i][0] == '+';
+        const int code = std::atoi(argv[i] + (hold ? 1 : 0));
+        if (code < 8 || code > 255)
+            return usage();
+        XTestFakeKeyEvent(d, KeyCode(code), True, CurrentTime);
+        if (hold) {
+            held.push_back(KeyCode(code));
+        } else {
+            XSync(d, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            XTestFakeKeyEvent(d, KeyCode(code), False, CurrentTime);
+        }
+        XSync(d, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+        XTestFakeKeyEvent(d, *it, False, CurrentTime);
+    XSync(d, False);
+    return 0;
+}
+
 int run(Display* d, int argc, char** argv)
 {
+    if (std::strcmp(argv[1], "keys") == 0)
+        return keys(d, argc, argv);
+    if (std::strcmp(argv[1], "group") == 0) {
+        XkbStateRec state;
+        if (XkbGetState(d, XkbUseCoreKbd, &state) != Success)
+            return 1;
+        std::printf("%d\n", int(state.group));
+        return 0;
+    }
     const Window window = Window(std::strtoul(argv[2], nullptr, 0));
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });  // windows come and go
     if (std::strcmp(argv[1], "destroy") == 0) {
@@ -670,7 +711,7 @@ int run(Display* d, int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (argc < 3)
+    if (argc < 2 || (argc < 3 && std::strcmp(argv[1], "group") != 0))
         return usage();
     Display* d = XOpenDisplay(nullptr);
     if (!d) {
