@@ -162,8 +162,9 @@ void TForm3::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Escape && FormKeyPress(QChar(27)))
         return;
     const QString text = event->text();
-    if (!(event->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) && text.size() == 1 &&
-        FormKeyPress(text[0]))
+    // As in the main window, a key held with Alt, Ctrl or the logo key types no command.
+    if (!(event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)) &&
+        text.size() == 1 && FormKeyPress(text[0]))
         return;
     QWidget::keyPressEvent(event);
 }

@@ -3,7 +3,9 @@
 # the physical key, the layout deciding what it types. A command follows the character the
 # key types, as on the layouts the game was made for: on AZERTY the digits need Shift and the
 # letters are where their labels are; on a Cyrillic layout (alone, or as the active second
-# group beside a Latin one) the letter keys command nothing, while the digits still do.
+# group beside a Latin one) the letter keys command nothing, while the digits still do. A key
+# held with the logo key, Ctrl or Alt commands nothing in the abort question, as in the main
+# window.
 # Usage: layouts.sh PROGRAM XPOKE
 here=$(dirname "$0")
 . "$here/lib.sh"
@@ -65,6 +67,15 @@ while read -r layout group digit akey mkey letters; do
     [ "$akey" = "$ka" ] || { press $ka; check "$layout: the key in the place of A asks nothing" no_question; }
     press "$akey"
     check "$layout: S starts and A asks" wait_for 3 has_question
+    if [ "$layout" = de ]; then
+      # T held with the logo key, Ctrl or Alt types no command in the question either.
+      shot "$sandbox/sound-before.png" 470 2 35 35
+      press +133 $kt; press +37 $kt; press +64 $kt
+      shot "$sandbox/sound-after.png" 470 2 35 35
+      check "$layout: T with the logo key, Ctrl or Alt held leaves the sound in the question" \
+        same_pixels "$sandbox/sound-before.png" "$sandbox/sound-after.png"
+      check "$layout: and leaves the question open" has_question
+    fi
     press $kj
     check "$layout: J answers yes" wait_for 3 no_question
     press $kn; sleep 1.5
