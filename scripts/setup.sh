@@ -14,7 +14,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-liberation
   # tests: a real X server, a window manager and tools to drive them; a sound server
-  xvfb openbox xdotool x11-utils x11-xserver-utils libxtst-dev
+  xvfb openbox xdotool x11-utils x11-xserver-utils x11-xkb-utils libxtst-dev
   pulseaudio pulseaudio-utils sox
   pipewire pipewire-pulse wireplumber
   desktop-file-utils appstream imagemagick
