@@ -346,14 +346,18 @@ bool writeInPlace(int dir, const QByteArray& base, const QByteArray& data, QStri
         }
         const std::string_view all = view(data);
         const std::size_t old = std::size_t(st.st_size);
-        if (all.size() > old && !writeAll(fd, all.substr(old), off_t(old))) {
-            failed("no room for it to grow");
-            if (::ftruncate(fd, off_t(old)) != 0)
+        // A failed write takes the file back to its old length.
+        const auto cutBack = [&](const char* step) {
+            failed(step);
+            if (all.size() > old && ::ftruncate(fd, off_t(old)) != 0)
                 why += QStringLiteral(", and what was written past its end stays");
             return false;
-        }
-        return (writeAll(fd, all.substr(0, old)) || failed("write in place")) &&
-               (all.size() >= old || ::ftruncate(fd, off_t(all.size())) == 0 ||
+        };
+        if (all.size() > old && !writeAll(fd, all.substr(old), off_t(old)))
+            return cutBack("no room for it to grow");
+        if (!writeAll(fd, all.substr(0, old)))
+            return cutBack("write in place");
+        return (all.size() >= old || ::ftruncate(fd, off_t(all.size())) == 0 ||
                 failed("cut to length")) &&
                (::fsync(fd) == 0 || failed("sync"));
     };

@@ -3,6 +3,8 @@
 #include <QCursor>
 #include <QThread>
 
+#include <utility>
+
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/Sound.h"
@@ -136,8 +138,9 @@ void TForm1::releasePressedIn()
 
 void TForm1::lautMouseUp()
 {
-    pressedIn_ = nullptr;
-    if (!Form3->closeUnderWay())
+    // Only an image pressed in goes back: a restore may have put it back already.
+    const bool pressedIn = std::exchange(pressedIn_, nullptr) == laut;
+    if (pressedIn && !Form3->closeUnderWay())
         laut->move(laut->x() - 1, laut->y() - 1);
     tonup();
     GameFlow::processPending();
@@ -146,11 +149,12 @@ void TForm1::lautMouseUp()
 
 void TForm1::ausMouseUp(TImage* img)
 {
-    pressedIn_ = nullptr;
+    const bool pressedIn = std::exchange(pressedIn_, nullptr) == img;
     if (Form3->closeUnderWay())
         return;
     Form3->releasedOnStrip(img == aus);
-    img->move(img->x() - 1, img->y() - 1);
+    if (pressedIn)
+        img->move(img->x() - 1, img->y() - 1);
     GameFlow::processPending();
     if (img == aus) {
         Form3->closeStarts();

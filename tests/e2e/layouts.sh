@@ -13,6 +13,8 @@ prog=$1
 xpoke=$2
 ini="$HOME/Documents/Qvrx_Stg.ini"
 press() { "$xpoke" keys "$@"; sleep 0.3; }
+# The key of code $1 pressed, the abort question is open.
+asks_after() { press "$1"; has_question; }
 shift_key=+50
 
 # X key codes of the physical keys, by where they stand on a US keyboard.
@@ -65,8 +67,8 @@ while read -r layout group digit akey mkey letters; do
   press $ks; sleep 1.5
   if [ "$letters" = yes ]; then
     [ "$akey" = "$ka" ] || { press $ka; check "$layout: the key in the place of A asks nothing" no_question; }
-    press "$akey"
-    check "$layout: S starts and A asks" wait_for 3 has_question
+    # A asks once the lid has landed; on a slow machine that may take a while.
+    check "$layout: S starts and A asks" wait_for 5 asks_after "$akey"
     if [ "$layout" = de ]; then
       # T held with the logo key, Ctrl or Alt types no command in the question either.
       shot "$sandbox/sound-before.png" 470 2 35 35

@@ -2,8 +2,9 @@
 # A window minimised while it moves: minimised by the window manager during the slide-in it
 # stays minimised and comes back, when restored, at its centred place; minimised by M during
 # a drag by its title strip, it does not follow the pointer once restored, and while an image
-# of the strip is held pressed in, that image is back in its place once restored; minimised by
-# M during the farewell it does not show again before the program ends.
+# of the strip is held pressed in, that image is back in its place once restored, whether the
+# button is let go before or after; minimised by M during the farewell it does not show again
+# before the program ends.
 # Usage: minimise_moving.sh PROGRAM
 here=$(dirname "$0")
 . "$here/lib.sh"
@@ -21,6 +22,10 @@ iconic_seen() { grep -q Iconic "$1"; }
 no_main_window() { [ -z "$(main_windows)" ]; }
 # The strip's images, shot into $1, differ from those shot before.
 strip_differs() { shot "$1" 470 0 90 39; ! same_pixels "$sandbox/strip-before.png" "$1"; }
+# The strip in $1 is as it was before, or as it is with the sound switched.
+as_before_or_switched() {
+  same_pixels "$sandbox/strip-before.png" "$1" || same_pixels "$sandbox/strip-switched.png" "$1"
+}
 
 # The window manager minimises the window while it is still sliding in. On a busy machine
 # the slide-in may be over before that; such a try proves nothing and the program starts anew.
@@ -86,6 +91,26 @@ sleep 0.3
 shot "$sandbox/strip-after.png" 470 0 90 39
 check "the sound image stands in its place, the sound unswitched" \
   same_pixels "$sandbox/strip-before.png" "$sandbox/strip-after.png"
+
+# The same, but restored while the button is still held and let go over the image: the release
+# then reaches the image, which does what a release does (switches the sound) and stands in
+# its place, not a pixel beyond it.
+xdotool key t; sleep 0.3
+shot "$sandbox/strip-switched.png" 470 0 90 39     # the strip with the sound switched
+xdotool key t; sleep 0.3
+point 487 19; xdotool mousedown 1
+check "held again, the sound image shows pressed in" wait_for 5 strip_differs "$sandbox/strip-pressed.png"
+xdotool key m
+check "M minimises it while the image is held again" wait_for 5 is_iconic "$win"
+xdotool windowactivate "$win"
+check "restored with the button held, it shows" wait_for 5 is_normal "$win"
+wait_for 5 is_active "$win"
+point 488 19; sleep 0.2
+xdotool mouseup 1
+point 300 400; sleep 0.5
+shot "$sandbox/strip-released.png" 470 0 90 39
+check "let go over it, the sound image stands in its place" \
+  as_before_or_switched "$sandbox/strip-released.png"
 
 # M minimises the window during the farewell and its slide-out.
 xdotool windowactivate --sync "$win" 2>/dev/null

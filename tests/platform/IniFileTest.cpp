@@ -543,7 +543,8 @@ int saveAsPlayer(const QString& path, std::optional<rlim_t> sizeLimit)
 // new contents, keeping its permissions. What is not the player's to write stays as it was:
 // a read-only file, another user's file, a file with a second name elsewhere (which a
 // replacement would not have changed either), and the old contents when the new ones find
-// no room to grow (here: a file size limit at the old size). Nothing is left beside it.
+// no room to grow (here: a file size limit one byte past the old size). Nothing is left
+// beside it.
 TEST(IniFileSave, FolderThatTakesNoNewFile)
 {
     const bool root = ::geteuid() == 0;
@@ -585,8 +586,9 @@ TEST(IniFileSave, FolderThatTakesNoNewFile)
         // Root's folder is another user's to nobody; this user's own is made read-only.
         const QByteArray dir = QFile::encodeName(folder.dir.path());
         ASSERT_EQ(::chmod(dir.constData(), 0555), 0);
+        // Room for one byte more than the old file: the growth is cut short partway.
         const int code = saveAsPlayer(
-            folder.ini(), c.room ? std::nullopt : std::optional<rlim_t>(c.before.size()));
+            folder.ini(), c.room ? std::nullopt : std::optional<rlim_t>(c.before.size() + 1));
         ::chmod(dir.constData(), 0700);
 
         ASSERT_NE(code, 2) << "could not act as user " << player;

@@ -640,12 +640,16 @@ bool ping(Display* d, Window window, int ms)
 // Presses the keys as a player would, one after the other; a held key is let go at the end.
 int keys(Display* d, int argc, char** argv)
 {
+    // Every code is checked first, so that a wrong one leaves no key held down.
+    for (int i = 2; i < argc; ++i) {
+        const int code = std::atoi(argv[i] + (argv[i][0] == '+' ? 1 : 0));
+        if (code < 8 || code > 255)
+            return usage();
+    }
     std::vector<KeyCode> held;
     for (int i = 2; i < argc; ++i) {
         const bool hold = argv[i][0] == '+';
         const int code = std::atoi(argv[i] + (hold ? 1 : 0));
-        if (code < 8 || code > 255)
-            return usage();
         XTestFakeKeyEvent(d, KeyCode(code), True, CurrentTime);
         if (hold) {
             held.push_back(KeyCode(code));
