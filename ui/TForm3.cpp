@@ -159,13 +159,13 @@ bool TForm3::FormKeyPress(QChar key)
 
 void TForm3::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && FormKeyPress(QChar(27)))
-        return;
-    const QString text = event->text();
-    // As in the main window, a character typed with Alt, Ctrl or the logo key held is no
-    // command.
-    if (!(event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)) &&
-        text.size() == 1 && FormKeyPress(text[0]))
-        return;
+    // As in the main window, a key pressed with Alt, Ctrl or the logo key held is no command.
+    if (!(event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))) {
+        if (event->key() == Qt::Key_Escape && FormKeyPress(QChar(27)))
+            return;
+        const QString text = event->text();
+        if (text.size() == 1 && FormKeyPress(text[0]))
+            return;
+    }
     QWidget::keyPressEvent(event);
 }

@@ -4,8 +4,8 @@
 # key types, as on the layouts the game was made for: on AZERTY the digits need Shift and the
 # letters are where their labels are; on a Cyrillic layout (alone, or as the active second
 # group beside a Latin one) the letter keys command nothing, while the digits still do. A key
-# held with the logo key, Ctrl or Alt commands nothing in the abort question, as in the main
-# window.
+# pressed with the logo key, Ctrl or Alt held commands nothing in the abort question, Esc
+# included, as in the main window.
 # Usage: layouts.sh PROGRAM XPOKE
 here=$(dirname "$0")
 . "$here/lib.sh"
@@ -77,6 +77,8 @@ while read -r layout group digit akey mkey letters; do
       check "$layout: T with the logo key, Ctrl or Alt held leaves the sound in the question" \
         same_pixels "$sandbox/sound-before.png" "$sandbox/sound-after.png"
       check "$layout: and leaves the question open" has_question
+      press +37 9; press +64 9
+      check "$layout: Esc with Ctrl or Alt held leaves the question open" has_question
     fi
     press $kj
     check "$layout: J answers yes" wait_for 3 no_question
