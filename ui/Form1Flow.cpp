@@ -340,7 +340,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && w->window() == this) {
             auto* key = static_cast<QKeyEvent*>(event);
-            if (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))
+            if (screen::heldWithModifier(key))
                 return false;
             if (key->key() == Qt::Key_Escape)
                 return FormKeyPress(QChar(27));

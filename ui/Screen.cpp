@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QHash>
+#include <QKeyEvent>
 #include <QVariant>
 #include <QWidget>
 
@@ -128,6 +129,11 @@ QFont arial(int pixels, bool bold)
 QFont arialNarrow(int pixels, bool bold)
 {
     return font(QStringLiteral("Liberation Sans Narrow"), pixels, bold);
+}
+
+bool heldWithModifier(const QKeyEvent* event)
+{
+    return event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier);
 }
 
 }  // namespace quorvex::screen

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QRegion>
 
+class QKeyEvent;
 class QWidget;
 
 // Program-wide look: the screen's cursor table and the fonts the windows use.
@@ -36,5 +37,8 @@ QRegion roundedRegion(int width, int height, int d);
 // character heights in pixels. Hinting is fixed so text measures the same everywhere.
 QFont arial(int pixels, bool bold = false);
 QFont arialNarrow(int pixels, bool bold = false);
+
+// A key pressed with Alt, Ctrl or the logo key held: in the windows it commands nothing.
+bool heldWithModifier(const QKeyEvent* event);
 
 }  // namespace quorvex::screen

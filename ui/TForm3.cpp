@@ -160,7 +160,7 @@ bool TForm3::FormKeyPress(QChar key)
 void TForm3::keyPressEvent(QKeyEvent* event)
 {
     // As in the main window, a key pressed with Alt, Ctrl or the logo key held is no command.
-    if (!(event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))) {
+    if (!screen::heldWithModifier(event)) {
         if (event->key() == Qt::Key_Escape && FormKeyPress(QChar(27)))
             return;
         const QString text = event->text();

@@ -100,10 +100,10 @@ void playSound()
         const auto freeStream = reinterpret_cast<Free>(dlsym(lib, "pa_simple_free"));
         if (!newStream || !writeStream || !drainStream || !freeStream)
             return;
-        const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 44100, 1};
+        const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, 44100, 1};
         int error = 0;
-        pa_simple* s = newStream(nullptr, "reference", PA_STREAM_PLAYBACK, nullptr, "start", &spec,
-                                 nullptr, nullptr, &error);
+        pa_simple* s = newStream(nullptr, "reference", PA_STREAM_PLAYBACK, nullptr, "start",
+                                 &format, nullptr, nullptr, &error);
         if (!s)
             return;
         std::vector<float> tone(44100 / 4);
