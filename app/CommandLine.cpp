@@ -14,29 +14,22 @@ namespace quorvex::cli {
 
 namespace {
 
-// Qt's options that are taken, each with a value; `own` ones the program sets itself.
-struct QtOption {
-    const char* name;  // one-dash spelling, as Qt reads it
-    bool own;
-};
-constexpr QtOption kQtOptions[] = {
-    {"-display", true}, {"-platform", true}, {"-name", false},
-    {"-session", false}, {"-style", false},
-};
+// Qt's options that go on to it, each with a value, in the one-dash spelling Qt reads.
+constexpr const char* kForQt[] = {"-name", "-session", "-style"};
+
+constexpr const char* kSeeHelp = " (see quorvex --help)";
 
 std::string quoted(std::string_view s)
 {
     return "'" + std::string(s) + "'";
 }
 
-constexpr const char* kSeeHelp = " (see quorvex --help)";
-
-std::string badFactor(std::string_view value)
+// "from 0.5 to 4"
+std::string range()
 {
-    char range[64];
-    std::snprintf(range, sizeof range, "%g to %g", scale::kLowest, scale::kHighest);
-    return "bad factor " + quoted(value) + " for --scale: give a number from " + range +
-           ", such as 1.5";
+    char text[64];
+    std::snprintf(text, sizeof text, "from %g to %g", scale::kLowest, scale::kHighest);
+    return text;
 }
 
 }  // namespace
@@ -74,27 +67,29 @@ Parsed parse(int& argc, char** argv)
             const std::string_view value = joined ? arg.substr(8) : std::string_view(argv[++i]);
             p.scale = scale::userFactorFrom(value);
             if (!p.scale)
-                return refuse(badFactor(value));
+                return refuse("bad factor " + quoted(value) + " for --scale: give a number " +
+                              range() + ", such as 1.5");
             continue;
         }
         // Qt reads -option and --option alike.
         const std::string_view single = arg.starts_with("--") ? arg.substr(1) : arg;
-        const QtOption* qt = nullptr;
-        for (const QtOption& o : kQtOptions)
-            if (single == o.name)
-                qt = &o;
-        if (!qt)
+        std::optional<std::string>* own = single == "-display"    ? &p.display
+                                          : single == "-platform" ? &p.platform
+                                                                  : nullptr;
+        const char* forQt = nullptr;
+        for (const char* name : kForQt)
+            if (single == name)
+                forQt = name;
+        if (!own && !forQt)
             return refuse("unknown option " + quoted(arg) + kSeeHelp);
         if (i + 1 == argc || !*argv[i + 1])
             return refuse("option " + quoted(arg) + " needs a value" + kSeeHelp);
-        const char* value = argv[++i];
-        if (single == "-display")
-            p.display = value;
-        else if (single == "-platform")
-            p.platform = value;
-        if (!qt->own) {
-            argv[out++] = const_cast<char*>(qt->name);
-            argv[out++] = const_cast<char*>(value);
+        char* value = argv[++i];
+        if (own) {
+            *own = value;
+        } else {
+            argv[out++] = const_cast<char*>(forQt);
+            argv[out++] = value;
         }
     }
     argc = out;
@@ -104,15 +99,14 @@ Parsed parse(int& argc, char** argv)
 
 std::string helpText()
 {
-    char range[64];
-    std::snprintf(range, sizeof range, "from %g to %g", scale::kLowest, scale::kHighest);
-    return std::string("Usage: quorvex [--scale FACTOR]\n"
-                       "A code-breaking game with coloured pegs, in German.\n"
-                       "\n"
-                       "  --scale FACTOR, --scale=FACTOR\n"
-                       "                 draw the window at FACTOR screen pixels for each of its\n"
-                       "                 own pixels, ") +
-           range +
+    return std::string(
+               "Usage: quorvex [--scale FACTOR]\n"
+               "A code-breaking game with coloured pegs, in German.\n"
+               "\n"
+               "  --scale FACTOR, --scale=FACTOR\n"
+               "                 draw the window at FACTOR screen pixels for each of its\n"
+               "                 own pixels, ") +
+           range() +
            " (such as 1.5), whether it fits\n"
            "                 the screen or not; without it, the desktop's scale,\n"
            "                 lowered until the window fits\n"
@@ -132,17 +126,16 @@ std::optional<int> handle(int& argc, char** argv, std::optional<double>& scale)
 {
     const Parsed p = parse(argc, argv);
     switch (p.action) {
-    case Parsed::Action::Help:
-        std::fputs(helpText().c_str(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
-    case Parsed::Action::Version:
-        std::fputs(versionText().c_str(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
-    case Parsed::Action::Refuse:
-        std::fprintf(stderr, "quorvex: %s\n", p.error.c_str());
-        return 2;
-    case Parsed::Action::Run:
-        break;
+        case Parsed::Action::Help:
+            std::fputs(helpText().c_str(), stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        case Parsed::Action::Version:
+            std::fputs(versionText().c_str(), stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        case Parsed::Action::Refuse:
+            std::fprintf(stderr, "quorvex: %s\n", p.error.c_str());
+            return 2;
+        case Parsed::Action::Run: break;
     }
     if (p.display)
         setenv("DISPLAY", p.display->c_str(), 1);

@@ -18,10 +18,10 @@ namespace quorvex::cli {
 struct Parsed {
     enum class Action { Run, Help, Version, Refuse };
     Action action = Action::Run;
-    std::optional<double> scale;         // --scale, checked against the factor range
-    std::optional<std::string> display;  // -display
-    std::optional<std::string> platform; // -platform
-    std::string error;                   // for Refuse: what is wrong, one line, no newline
+    std::optional<double> scale;          // --scale, checked against the factor range
+    std::optional<std::string> display;   // -display
+    std::optional<std::string> platform;  // -platform
+    std::string error;                    // for Refuse: what is wrong, one line, no newline
 };
 
 // Reads argv. Options are read in order; --help and --version answer at once, as does the

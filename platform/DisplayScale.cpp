@@ -263,8 +263,8 @@ std::optional<double> userFactor(std::optional<double> given)
     if (const auto f = userFactorFrom(env))
         return f;
     std::fprintf(stderr,
-                 "quorvex: QT_SCALE_FACTOR=%s left out: a factor is a number from %g to %g\n",
-                 env, kLowest, kHighest);
+                 "quorvex: QT_SCALE_FACTOR=%s left out: a factor is a number from %g to %g\n", env,
+                 kLowest, kHighest);
     return std::nullopt;
 }
 

@@ -115,10 +115,10 @@ QPoint restPlace(const QRect& screen, const QRect& work, QSize window)
         return along <= workSize ? std::clamp(at, workStart, workStart + workSize - along) : at;
     };
     const int x = centred(screen.x(), screen.width(), window.width(), work.x(), work.width());
-    const int y = window.height() > work.height()
-                      ? work.y()
-                      : centred(screen.y(), screen.height(), window.height(), work.y(),
-                                work.height());
+    const int y =
+        window.height() > work.height()
+            ? work.y()
+            : centred(screen.y(), screen.height(), window.height(), work.y(), work.height());
     return QPoint(x, y);
 }
 

@@ -3,7 +3,7 @@
 # unknown option or a bad value prints one line on stderr and exits 2, opening no window,
 # taking no lock and leaving the settings file as it was. A start with --help while the game
 # runs answers itself and leaves the running window where it is. Qt's -display, -platform and
-# -name still serve.
+# -name still serve. A QT_SCALE_FACTOR outside the range is left out.
 # Usage: command_line.sh PROGRAM VERSION   (inside with-x.sh)
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -115,5 +115,15 @@ check "-display, -platform and -name: the window opens on the display named" \
 win=$(main_windows)
 named() { xprop -id "$win" WM_CLASS | grep -q '"quorvex-cli"'; }
 check "with the class name given by -name" named
+stop_program
+
+# A QT_SCALE_FACTOR outside the range is left out, with a line that says so: the desktop's
+# scale is taken (1 here, where the window fits), not a window of 5650 x 9000.
+QT_SCALE_FACTOR=10 "$prog" 2>"$sandbox/env-err" & app=$!; pids+=("$app")
+check "with QT_SCALE_FACTOR=10 the window opens" wait_for 10 one_main_window
+size=$(xdotool getwindowgeometry "$(main_windows)" | sed -n 's/^ *Geometry: //p')
+check "at the desktop's scale: 565x900 ($size)" [ "$size" = 565x900 ]
+check "with a line on stderr that QT_SCALE_FACTOR was left out" \
+  grep -q '^quorvex: QT_SCALE_FACTOR=10 left out' "$sandbox/env-err"
 stop_program
 finish
