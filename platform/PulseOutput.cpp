@@ -224,6 +224,7 @@ public:
         // Taken also when the server has gone, so that no caller waits for it.
         if (feed_->take(sound, kLeadFrames, first) && alive_)
             begin(std::move(sound), first);
+        keepUnstarted();
         pa_->pa_threaded_mainloop_unlock(loop_);
     }
 
@@ -300,7 +301,7 @@ private:
     // ready and holds the sound; the next one is made ahead.
     void begin(std::vector<float> sound, std::uint64_t first)
     {
-        std::unique_ptr<Playback> p = std::move(spare_);
+        std::unique_ptr<Playback> p = unstarted_ ? std::move(unstarted_) : std::move(spare_);
         if (!p)
             p = connect();
         if (!p) {
@@ -318,6 +319,22 @@ private:
         if (ready)
             play(*now_);  // else once it is
         makeSpare();
+    }
+
+    // Locked: a stream cut off before it started that no sound took waits for the next one
+    // in place of the one made ahead; with one made ahead already, it goes once it can.
+    void keepUnstarted()
+    {
+        if (!unstarted_)
+            return;
+        if (!spare_) {
+            spare_ = std::move(unstarted_);
+            return;
+        }
+        unstarted_->unwanted = true;
+        unstarted_->spare = false;
+        leaving_.push_back(std::move(unstarted_));
+        keepFewLeaving();
     }
 
     // Locked: makes the stream for the next sound ahead, unless there is one.
@@ -483,12 +500,12 @@ private:
         std::unique_ptr<Playback> owned = std::move(now_);
         Playback& p = *owned;
         if (!p.playing) {
-            // The server has not made it yet, and a stream being made cannot be dropped. It
-            // will never play: its sound goes now.
-            p.unwanted = true;
+            // The server has not made it yet, and a stream being made cannot be dropped. Its
+            // sound goes now; the stream takes the next sound, so that sounds coming faster
+            // than the server makes streams (a key held down) do not pile up streams on it.
             p.samples = {};
-            leaving_.push_back(std::move(owned));
-            keepFewLeaving();
+            p.spare = true;
+            unstarted_ = std::move(owned);
             heard();
             return;
         }
@@ -644,6 +661,10 @@ private:
             drop(spare_);
             return;
         }
+        if (unstarted_.get() == p) {
+            drop(unstarted_);
+            return;
+        }
         if (now_.get() == p) {
             drop(now_);
             heard();  // nothing more will be heard of it
@@ -668,6 +689,8 @@ private:
             drop(now_);
         if (spare_)
             drop(spare_);
+        if (unstarted_)
+            drop(unstarted_);
         for (auto& p : leaving_)
             drop(p);
         leaving_.clear();
@@ -779,6 +802,7 @@ private:
     std::unique_ptr<Playback> now_;                   // the sound that plays, or is to
     std::vector<std::unique_ptr<Playback>> leaving_;  // cut off: fading, or ending by itself
     std::unique_ptr<Playback> spare_;                 // made ahead for the next sound
+    std::unique_ptr<Playback> unstarted_;             // cut off before it started (in wake())
     bool sinkFound_ = false;
     bool pipeWire_ = false;  // the server is PipeWire's
 

@@ -89,14 +89,14 @@ struct Speaker::Device final : sound::Feed {
     std::uint64_t finishedAt = 0;  // the frame after its last one
     std::uint64_t handed = 0;      // frames handed out so far: the output's time line
 
-    // Called with the mutex held, or before the thread starts: logs, once, why the player is
-    // silent from now on.
+    // Called with the mutex held, or before the thread starts: logs, once, why this device
+    // plays nothing (a later sound opens a new one).
     void tellSilent(const QString& why)
     {
         if (silenceTold)
             return;
         silenceTold = true;
-        qCInfo(lcSound).noquote() << "no sound from now on:" << why;
+        qCInfo(lcSound).noquote() << "no sound for now:" << why;
     }
 
     static QString lateOpen()
@@ -104,8 +104,8 @@ struct Speaker::Device final : sound::Feed {
         return QStringLiteral("the audio device did not open within %1 ms").arg(kDeadline.count());
     }
 
-    // The device went away (the server ended, the card was unplugged): nothing is played from
-    // now on, and the device closes at once at the end.
+    // The device went away (the server ended, the card was unplugged): it plays nothing more,
+    // and closes at once when it is given up.
     void gone()
     {
         state = State::Failed;
@@ -148,7 +148,7 @@ struct Speaker::Device final : sound::Feed {
             starting.unlock();
             d->changed.wait(lock, [&] { return d->closeWanted; });
         } else {
-            d->state = State::Failed;  // stays silent from here on, also when opened too late
+            d->state = State::Failed;  // plays nothing, also when opened too late
             d->pending.clear();
             d->changed.notify_all();
             starting.unlock();
@@ -346,6 +346,19 @@ Speaker::Speaker(Opening opening) : device_(std::make_shared<Device>()), opening
 
 Speaker::~Speaker()
 {
+    if (retiredWorker_.joinable()) {
+        // As below: a device that stopped taking sound does not close in time either.
+        std::unique_lock lock(retired_->mutex);
+        const bool done = retired_->threadDone ||
+                          (!retired_->stalled && retired_->changed.wait_for(lock, kDeadline, [&] {
+                              return retired_->threadDone;
+                          }));
+        lock.unlock();
+        if (done)
+            retiredWorker_.join();
+        else
+            retiredWorker_.detach();
+    }
     if (!worker_.joinable())
         return;
     Device& d = *device_;
@@ -381,16 +394,56 @@ void Speaker::openDevice()
     worker_ = std::thread([device = device_] { Device::run(device); });
 }
 
+bool Speaker::reopenIfFailed()
+{
+    const Clock::time_point now = Clock::now();
+    bool served = false;
+    {
+        std::lock_guard lock(device_->mutex);
+        if (device_->state != Device::State::Failed || now < retryAt_)
+            return false;
+        served = device_->finished > 0;
+    }
+    if (retired_) {
+        // Only one device closes at a time: a thread that hangs in a close is not joined by
+        // another one for each sound.
+        std::unique_lock lock(retired_->mutex);
+        if (!retired_->threadDone)
+            return false;
+        lock.unlock();
+        retiredWorker_.join();
+        retired_.reset();
+    }
+    {
+        std::lock_guard lock(device_->mutex);
+        device_->closeWanted = true;
+        device_->changed.notify_all();
+    }
+    // A device that played a sound to its end worked: after it, the first try comes soon.
+    if (served)
+        failedTries_ = 0;
+    const int wait = kRetryFirstMs << std::min(failedTries_++, 4);
+    retryAt_ = now + std::chrono::milliseconds(std::min(wait, kRetryMostMs));
+    retired_ = std::exchange(device_, std::make_shared<Device>());
+    retiredWorker_ = std::move(worker_);
+    qCDebug(lcSound) << "opening the audio device again";
+    openDevice();
+    return true;
+}
+
 void Speaker::play(const QString& name, bool wait)
 {
-    Device& d = *device_;
-    Device::Sound* sound = d.lookup(name);
-    if (!sound) {
+    if (!device_->lookup(name)) {
         qCInfo(lcSound).noquote() << "sound" << name << "not played: no such sound, or unreadable";
         return;
     }
     if (wait || opening_ == Opening::AtFirstSound)
         openDevice();
+    reopenIfFailed();
+    Device& d = *device_;
+    Device::Sound* sound = d.lookup(name);
+    if (!sound)
+        return;
 
     std::unique_lock lock(d.mutex);
     if (d.state == Device::State::Unopened || d.state == Device::State::Opening) {
@@ -416,7 +469,11 @@ void Speaker::play(const QString& name, bool wait)
         return;
     sound::Output& out = *d.output;
     if (!out.alive()) {
+        // The server has gone since the last sound; one that is back (restarted) plays this.
         d.gone();
+        lock.unlock();
+        if (reopenIfFailed())
+            play(name, wait);
         return;
     }
     lock.unlock();

@@ -2,6 +2,7 @@
 
 #include "platform/Sound.h"
 
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -20,8 +21,12 @@ namespace quorvex {
 //
 // The device is opened and closed on a thread of its own, so a sound server that does not
 // answer holds up no caller: an open that has not succeeded within kDeadlineMs, a device that
-// stops taking sound and answering while a call waits for it, or a failed open leave the
-// player silent for good (every call returns at once; no new attempt is made). A device that
+// stops taking sound and answering while a call waits for it, a device that went away (the
+// server ended) or a failed open leave the player silent for now: every call returns at once.
+// A later sound opens the device anew (a server restarted, or one that came up after the
+// start, is found again), at the earliest kRetryFirstMs after the try before; while tries
+// fail, the time between them doubles up to kRetryMostMs, and a new try waits until the
+// device before it has closed. A device that
 // still answers but is slow to start a sound releases a waiting call kDeadlineMs after the
 // sound's end and plays it when it comes to it. The destructor waits for the close at most
 // kDeadlineMs (not at all after an open that did not succeed in time or a device that stopped
@@ -41,6 +46,8 @@ public:
         WhenAsked,     // openDevice() does; a waiting play() before it does too
     };
     static constexpr int kDeadlineMs = 400;
+    static constexpr int kRetryFirstMs = 1000;
+    static constexpr int kRetryMostMs = 10000;
 
     explicit Speaker(Opening opening = Opening::AtFirstSound);
     ~Speaker() override;
@@ -55,9 +62,17 @@ public:
 
 private:
     struct Device;
+    // Opens a new device in place of one that failed, when a try is due; whether it did.
+    bool reopenIfFailed();
+
     std::shared_ptr<Device> device_;
     Opening opening_;
     std::thread worker_;
+    // The device given up for a new one, until its thread has closed it.
+    std::shared_ptr<Device> retired_;
+    std::thread retiredWorker_;
+    std::chrono::steady_clock::time_point retryAt_{};
+    int failedTries_ = 0;  // tries in a row whose device played nothing to its end
 };
 
 }  // namespace quorvex

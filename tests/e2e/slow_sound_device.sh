@@ -33,7 +33,7 @@ xdotool key --window "$win" s
 stop_recording
 start_rms=$(rms "$sandbox/start.raw")
 check "S is heard after the slow start (RMS $start_rms)" louder "${start_rms:-0}" 0.01
-grep -q "no sound from now on" "$log" && cat "$log" >&2
-check "the sound was not given up" sh -c "! grep -q 'no sound from now on' '$log'"
+grep -q "no sound for now" "$log" && cat "$log" >&2
+check "the sound was not given up" sh -c "! grep -q 'no sound for now' '$log'"
 stop_program
 finish

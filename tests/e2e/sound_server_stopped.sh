@@ -27,7 +27,7 @@ minimise_and_end() { # what
 }
 
 log=$sandbox/sound.log
-said() { grep -Eq "quorvex.sound: no sound from now on: ($1)" "$log"; }
+said() { grep -Eq "quorvex.sound: no sound for now: ($1)" "$log"; }
 export QT_LOGGING_RULES="quorvex.sound=true"
 
 kill -STOP "$server"

@@ -30,7 +30,7 @@ TEST(ServerEnds, DuringAWaitingCallsSound)
     {
         quorvex::Speaker sound;
         sound.play("tst", true);  // opens the device
-        ASSERT_FALSE(log.said().contains("no sound from now on")) << log.said().constData();
+        ASSERT_FALSE(log.said().contains("no sound for now")) << log.said().constData();
         std::thread killer([server] {
             std::this_thread::sleep_for(300ms);
             ::kill(server, SIGKILL);

@@ -101,7 +101,7 @@ TEST_P(LateStart, DoesNotSilenceThePlayer)
         EXPECT_GE(held, tst.seconds) << "the player went silent after a late start";
         EXPECT_LE(held, tst.seconds + 0.5);
     }
-    EXPECT_FALSE(log.said().contains("no sound from now on")) << log.said().constData();
+    EXPECT_FALSE(log.said().contains("no sound for now")) << log.said().constData();
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, LateStart, ::testing::Bool(), [](const auto& info) {
