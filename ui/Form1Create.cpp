@@ -16,6 +16,7 @@
 #include "platform/Resources.h"
 #include "platform/Sound.h"
 #include "platform/VersionInfo.h"
+#include "platform/WindowHints.h"
 #include "platform/WindowShape.h"
 #include "ui/Captions.h"
 #include "ui/Controls.h"
@@ -263,6 +264,9 @@ void TForm1::FormCreate()
 
     unten = (h + 30) * 14 + 51;
     resize(width(), unten + 40 + Panel1->height());
+    // The window keeps this size for good: told so, window managers offer no maximise or
+    // resize.
+    setFixedSize(size());
     Label8->move((width() - Label8->width()) / 2, Label8->y());
     hig->setGeometry(0, Panel1->height(), width(), height() - Panel1->height());
     hig->setCanvas(hig->size(), Qt::white, screen::ratio());
@@ -333,6 +337,7 @@ void TForm1::moveTo(QPoint p)
 void TForm1::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    hints::declareFixedSize(windowHandle());
     shape::roundCorners(windowHandle(), 35);
     // The timer runs from creation, but its ticks only count once the window is up: the
     // slide-in starts from the first place the window is really shown at.

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QMoveEvent>
+#include <QTimer>
 #include <QLabel>
 #include <QThread>
 #include <QToolTip>
@@ -358,6 +360,17 @@ void TForm1::changeEvent(QEvent* event)
         FormActivate();
     if (event->type() == QEvent::WindowStateChange) {
         const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        // The window's size is fixed and it places itself: a maximise or full-screen state
+        // that a window manager sets anyway is taken back, and the window goes back to where
+        // the program had put it (the window manager may have moved it already).
+        const auto larger = Qt::WindowMaximized | Qt::WindowFullScreen;
+        if ((windowState() & larger) && !(change->oldState() & larger)) {
+            const QPoint place = ownPlace_.value_or(normalGeometry().topLeft());
+            QTimer::singleShot(0, this, [this, larger, place] {
+                setWindowState(windowState() & ~larger);
+                move(place);
+            });
+        }
         if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized)) {
             if (owedPlace_)
                 move(*std::exchange(owedPlace_, std::nullopt));
@@ -366,6 +379,15 @@ void TForm1::changeEvent(QEvent* event)
         }
     }
     QWidget::changeEvent(event);
+}
+
+void TForm1::moveEvent(QMoveEvent* event)
+{
+    // The program's own moves (the slides, the drag) come as moves it made itself; a window
+    // manager's come from outside (spontaneous).
+    if (!event->spontaneous() && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        ownPlace_ = pos();
+    QWidget::moveEvent(event);
 }
 
 void TForm1::questionOpens()

@@ -218,6 +218,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -268,5 +269,6 @@ private:
     bool closeQueryWaits_ = false;     // the close handler waits for the question's answer
     bool closeGranted_ = false;        // a later request closed that question: close
     std::optional<QPoint> owedPlace_;  // where moveTo() put the window while it was minimised
+    std::optional<QPoint> ownPlace_;   // where the program itself last put the window
     TImage* pressedIn_ = nullptr;      // the strip image pressed in, until its release
 };

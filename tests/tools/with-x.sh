@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Runs a command inside a fresh X server (Xvfb) with a window manager (openbox) and stops
-# both afterwards, also when the command fails. Usage: with-x.sh [-s WxH] -- command...
+# both afterwards, also when the command fails.
+# Usage: with-x.sh [-s WxH] [--wm NAME] -- command...
+#   --wm: the window manager, one of openbox (the default), xfwm4, metacity, marco, icewm and
+#   fluxbox; WITH_X_WM tells the command which one runs.
 set -u
-size=1280x1024
+size=1280x1024 wmname=openbox
 while [ $# -gt 0 ]; do
   case "$1" in
     -s) size=$2; shift 2 ;;
+    --wm) wmname=$2; shift 2 ;;
     --) shift; break ;;
     *) break ;;
   esac
@@ -13,7 +17,7 @@ done
 
 work=$(mktemp -d)
 cleanup() {
-  [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null
+  [ -n "${wm:-}" ] && kill -- "-$wm" 2>/dev/null  # its session bus with it
   [ -n "${xs:-}" ] && kill "$xs" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
@@ -40,13 +44,29 @@ export QT_QPA_PLATFORM=xcb
 # locale); a machine without a locale set runs in plain ASCII, so fall back to C.UTF-8.
 [ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 
-openbox --sm-disable >"$work/wm.log" 2>&1 &
+# Each as its desktop starts it, without session management or compositing; those that read
+# their settings over D-Bus get a private session bus, and every one a home of its own.
+case $wmname in
+  openbox) wmcmd=(openbox --sm-disable) ;;
+  xfwm4) wmcmd=(dbus-run-session xfwm4 --compositor=off --sm-client-disable) ;;
+  metacity) wmcmd=(dbus-run-session metacity --replace --sm-disable) ;;
+  marco) wmcmd=(dbus-run-session marco --replace --sm-disable --no-composite) ;;
+  icewm) wmcmd=(icewm) ;;
+  fluxbox) wmcmd=(fluxbox) ;;
+  *) echo "with-x: no such window manager: $wmname" >&2; exit 2 ;;
+esac
+mkdir "$work/wm-home"
+HOME="$work/wm-home" XDG_CONFIG_HOME="$work/wm-home/.config" setsid "${wmcmd[@]}" >"$work/wm.log" 2>&1 &
 wm=$!
+export WITH_X_WM=$wmname
 # Wait until the window manager has taken over the root window.
-for _ in $(seq 100); do
+for _ in $(seq 400); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.05
 done
+if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+  echo "with-x: $wmname did not start" >&2; cat "$work/wm.log" >&2; exit 1
+fi
 
 # A program of the sanitizer build writes its reports into files here (the test scripts
 # look at the windows, not at a program's output or exit code); any report fails the run.
