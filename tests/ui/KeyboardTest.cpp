@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DigitCase{
             "1 to 4 fill a row in colour order", 6, false, State::Playing, "1234", {0, 1, 2, 3}},
-        DigitCase{"8 and 7 with 8 colours", 8, false, State::Playing, "87", {7, 6}},
+        DigitCase{"8 and 7, not 9, with 8 colours", 8, false, State::Playing, "987", {7, 6}},
         DigitCase{"5 to 9 and 0 with 4 colours", 4, false, State::Playing, "5678904", {3}},
         DigitCase{"7 to 9 and 0 with 6 colours", 6, false, State::Playing, "78906", {5}},
         DigitCase{"a colour used up in the row", 6, false, State::Playing, "332", {2, 1}},
