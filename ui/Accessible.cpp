@@ -71,13 +71,16 @@ TForm1* mainWindowOf(const QWidget* w)
 
 // Queues a left click on a picture (a press, and the release unless `pressOnly`), so that
 // the caller over the bus has its answer before the game reacts: a peg slide waits,
-// processing events, for longer than a caller waits for an answer.
+// processing events, for longer than a caller waits for an answer. A picture that is hidden
+// by then takes no click, as under the mouse: a reader may still hold a palette peg that was
+// used up in the row.
 void pressLater(TImage* img, bool pressOnly)
 {
     QPointer<TImage> guarded(img);
     QTimer::singleShot(0, img, [guarded, pressOnly] {
-        if (guarded)
-            emit guarded->mouseDown(Qt::LeftButton);
+        if (!guarded || !guarded->isVisible())
+            return;
+        emit guarded->mouseDown(Qt::LeftButton);
         if (guarded && !pressOnly)
             emit guarded->mouseUp(Qt::LeftButton);
     });
@@ -170,7 +173,12 @@ public:
     {
         switch (info_.kind) {
             case PictureKind::Peg:
-                return t == QAccessible::Name ? colourName(info_.colour) : QString();
+                if (t == QAccessible::Name)
+                    return colourName(info_.colour);
+                // On the board the digit of the colour places its peg.
+                if (t == QAccessible::Accelerator)
+                    return QString::number(info_.colour + 1);
+                return {};
             case PictureKind::StripButton:
                 if (t == QAccessible::Name)
                     return hintName(image()->toolTip());

@@ -9,14 +9,15 @@ class TForm1;
 //
 // - the option marks are radio buttons (colour count) and check boxes (duplicates, 11 rows),
 //   named by the text of their line and checked as the settings are;
-// - the palette pegs are buttons named by their colour ("rot", "grün");
+// - the palette pegs are buttons named by their colour ("rot", "grün"), their digit key
+//   ("1" for rot, in colour order) as their shortcut;
 // - the title strip's pictures are buttons named by their hint, the key as their shortcut;
 // - the board lists each completed row with its pegs and dots, the row being filled, and
 //   the result with the code once the lid is open;
 // - the abort question is a dialog named by its question; the display-change notice an alert
 //   named by its text, its picture a button that closes it.
 // Pictures, labels and buttons can also be pressed through the interface: the press acts as
-// a click of the left mouse button would.
+// a click of the left mouse button would, and like the mouse it reaches no hidden picture.
 namespace quorvex::access {
 
 // Registers the interfaces of the program's own controls; call once before any window.

@@ -1,5 +1,6 @@
 // A game from the start click to win, loss or abort: buttons, lid drop, peg slides and
-// what a placed peg shows (the rules decide it in Game::place), the keyboard commands.
+// what a placed peg shows (the rules decide it in Game::place), the keyboard commands (the
+// digit keys on the board place pegs as clicks on the palette do).
 //
 // Input that arrives while a peg slides or the lid drops is taken at once; the animation
 // then checks, at each of its waits, whether its game is still the one being played, and
@@ -272,6 +273,14 @@ void TForm1::rutsch(TImage* Sender, QPoint wohin)
     kursor();
 }
 
+void TForm1::placeByKey(int colour)
+{
+    // A peg that is not shown takes no click: a colour not in play, one used up in the row,
+    // or the whole palette while no row is open.
+    if (colour < game.acht && pegs()[colour]->isVisible())
+        myMouseUp(pegs()[colour]);
+}
+
 bool TForm1::FormKeyPress(QChar key)
 {
     const QChar k = key.toUpper();
@@ -279,6 +288,8 @@ bool TForm1::FormKeyPress(QChar key)
     const bool gameButtonUsable = XButton1->isVisible() && XButton1->isEnabled();
     if (key == QChar(27)) {
         requestClose();
+    } else if (k >= u'1' && k <= u'9' && XButton1->isVisible()) {
+        placeByKey(k.digitValue() - 1);
     } else if (k == u'4' || k == u'6' || k == u'8') {
         bei864(k.digitValue());
     } else if (k == u'D') {

@@ -180,6 +180,8 @@ public:
     void XButton2Click();         // asks during a game, then the settings screen
     void XButton3Click();         // from the settings screen to a new board
     void myMouseUp(TImage* peg);  // a release on a palette peg: it slides into the next hole
+    // The digit key of colour index `colour` + 1 on the board: as a click on that colour's peg.
+    void placeByKey(int colour);
     // Slides the peg into the hole at `wohin` and places it; win and loss show here.
     void rutsch(TImage* Sender, QPoint wohin);
     void x1();      // the game button becomes "&Neu"

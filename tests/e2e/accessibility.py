@@ -1,7 +1,10 @@
 """Reads the program's accessibility tree through AT-SPI (pyatspi) while playing it with
 xdotool: names, roles and states of the controls on both screens, the board's rows, the
-abort dialog and the result. Prints the board screen's tree as it was read."""
+abort dialog and the result; then wins a whole game through AT-SPI alone, pressing buttons,
+marks and pegs through their actions and reading the board's lines. Prints the board
+screen's tree as it was read."""
 
+import itertools
 import re
 import subprocess
 import sys
@@ -248,5 +251,81 @@ if result and match:
     check(f"the row's dots are those of the code {code} ({green} grün, {yellow} gelb)",
           (int(match.group(1)), int(match.group(2))) == (green, yellow))
 
-key("Escape")
+# --- a whole game through the bus alone ---
+# As a screen reader user plays: every button, mark and peg pressed through its action, the
+# board read from its lines. The code is found the way such a player finds it, from the dots:
+# each row is the first code that agrees with every row's dots so far (six colours without
+# duplicates take at most six rows so).
+
+
+def press(node):
+    action = node.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    action.doAction(names.index("Press"))
+
+
+def dots(guess, code):
+    green = sum(g == c for g, c in zip(guess, code))
+    return green, sum(g != c and g in code for g, c in zip(guess, code))
+
+
+def showing_control(role, name):
+    return lambda: controls(app).get((role, name))
+
+
+def play_through_the_bus():
+    press(wait("the settings button shows", showing_control("push button", "Einstellungen")))
+    press(wait("the settings screen shows", showing_control("radio button", "6 Farben verwenden")))
+    wait("the press on the mark checks 6 colours", lambda: controls(app)[
+        ("radio button", "6 Farben verwenden")].getState().contains(pyatspi.STATE_CHECKED))
+    press(controls(app)[("push button", "Weiter")])
+    press(wait("Weiter leads to the board", showing_control("push button", "Start")))
+    wait("Start starts a game: the button reads Abbruch",
+         showing_control("push button", "Abbruch"))
+    colours = COLOURS[:6]
+    if not wait("the six pegs show",
+                lambda: all(("push button", n) in controls(app) for n in colours)):
+        return
+    candidates = list(itertools.permutations(colours, 4))
+    for row in range(1, 13):
+        guess = candidates[0]
+        for i, colour in enumerate(guess):
+            peg = wait(f"row {row}: the peg {colour} shows", showing_control("push button", colour))
+            if peg is None:
+                return
+            press(peg)
+            want = f"Reihe {row}: " + ", ".join(guess[: i + 1])
+            if not wait(f"the press placed it: {want!r}",
+                        lambda: any(l.startswith(want) for l in board_lines(app) or [])):
+                return
+            if row == 1 and i == 0:
+                # The peg is used up in the row and hidden; a reader that still holds it
+                # presses it again, and then the next peg.
+                check(f"the used-up peg {colour} no longer shows", not showing(peg))
+                press(peg)
+        line = wait(f"row {row} reads with its dots", lambda: next(
+            (l for l in board_lines(app) or [] if l.startswith(f"Reihe {row}: ") and " – " in l),
+            None))
+        found = re.fullmatch(r"Reihe \d+: (.*) – (\d) grün, (\d) gelb", line or "")
+        if not check(f"the row reads the four pegs pressed ({line!r})",
+                     found is not None and found.group(1) == ", ".join(guess)):
+            return
+        got = (int(found.group(2)), int(found.group(3)))
+        if got == (4, 0):
+            result = wait("the board reads the win with the code", lambda: next(
+                (l for l in board_lines(app) or [] if l.startswith("Gewonnen")), None))
+            check(f"won in row {row}, the code being the row ({result!r})",
+                  result == f"Gewonnen in Reihe {row} – Code: " + ", ".join(guess))
+            wait("the game button reads Neu", showing_control("push button", "Neu"))
+            wait('the heart shows with "Gewonnen"', showing_control("label", "Gewonnen"))
+            return
+        candidates = [c for c in candidates if dots(guess, c) == got]
+        if not check(f"row {row}: {got[0]} grün, {got[1]} gelb leave "
+                     f"{len(candidates)} codes", candidates):
+            return
+    check("the game was won within its rows", False)
+
+
+play_through_the_bus()
+press(controls(app)[("push button", "Programm beenden")])
 sys.exit(1 if failures else 0)

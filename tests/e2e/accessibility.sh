@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # What a screen reader learns through AT-SPI: names, roles and states of the controls on
-# both screens, a completed row's text and the result. Runs inside tests/tools/with-x.sh and
+# both screens, a completed row's text and the result; and a whole game won through AT-SPI
+# alone, the program closed through it at the end. Runs inside tests/tools/with-x.sh and
 # dbus-run-session, so the program and the reader share a private session bus.
 # Usage: accessibility.sh PROGRAM
 here=$(cd "$(dirname "$0")" && pwd)

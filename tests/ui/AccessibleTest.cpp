@@ -228,6 +228,26 @@ TEST_F(AccessibleTest, BoardReadsRowsDotsAndTheResult)
     EXPECT_TRUE(nameOf(f().hig).isEmpty());
 }
 
+// A press on a palette peg through the interface places it as a click does; a peg used up
+// in the row is hidden and takes no press, also from a reader that still holds it.
+TEST_F(AccessibleTest, PegPressPlacesItButAHiddenPegTakesNone)
+{
+    program.showAndSettle();
+    program.setCode({3, 2, 1, 0});
+    program.toBoard();
+    press(f().pegs()[0]);
+    EXPECT_EQ(f().game.spalte, 0) << "before Start";
+    program.start();
+    for (int c = 0; c < 6; ++c)
+        EXPECT_EQ(ia(f().pegs()[c])->text(QAccessible::Accelerator), QString::number(c + 1));
+    press(f().pegs()[0]);
+    ASSERT_TRUE(f().pegs()[0]->isHidden());
+    press(f().pegs()[0]);
+    press(f().pegs()[4]);
+    EXPECT_EQ(f().game.spalte, 2);
+    EXPECT_EQ(boardChildren(), QStringList({QStringLiteral("Reihe 1: rot, grün")}));
+}
+
 // The display-change notice is an alert that says what happened; its picture is the button
 // that closes it.
 TEST_F(AccessibleTest, NoticeIsAnAlertClosedThroughItsPicture)
