@@ -16,6 +16,8 @@
 #ifdef QUORVEX_REFERENCE_TEXT
 #include <fontconfig/fontconfig.h>
 #include <QFontDatabase>
+
+#include "resources/version/Version.h"
 #endif
 #ifdef QUORVEX_REFERENCE_SOUND
 #include <dlfcn.h>
@@ -48,7 +50,7 @@ constexpr Text kTexts[] = {
     {396, 742, 19, true, 0x800000, "2"},
     {181, 770, 19, false, 0x808000, " (1...20)"},
     {480, 498, 19, false, 0x800000, "Weiter"},
-    {20, 860, 13, false, 0xff8080, "NUV-Software 1.2.0"},
+    {20, 860, 13, false, 0xff8080, "NUV-Software " QUORVEX_VERSION},
     {0, 8, 16, true, 0xffffff, "             Quorvex"},
 };
 

@@ -1,6 +1,7 @@
 // The program's version block, placed in its own section of the executable.
 
 #include "platform/VersionInfo.h"
+#include "resources/version/Version.h"
 
 namespace {
 
@@ -14,8 +15,9 @@ QUORVEX_KEEP const quorvex::version::Block versionBlock{
     {'Q', 'V', 'R', 'X', 'V', 'E', 'R', '1'},
     quorvex::version::kSignature,
     0x00010000u,
-    (1u << 16) | 2u,  // file version 1.2.0.0
-    0u,
+    // The file version: the program's version with a fourth part 0.
+    (QUORVEX_VERSION_MAJOR << 16) | QUORVEX_VERSION_MINOR,
+    QUORVEX_VERSION_PATCH << 16,
     (1u << 16) | 0u,  // product version 1.0.0.0
     0u,
     0x3Fu,
@@ -29,8 +31,8 @@ QUORVEX_KEEP const quorvex::version::Block versionBlock{
     0x04E4,
     "CompanyName\0NUV\0"
     "FileDescription\0Quorvex\0"
-    "FileVersion\0"
-    "1.2.0.0\0"
+    "FileVersion\0" QUORVEX_VERSION
+    ".0\0"
     "InternalName\0Quorvex\0"
     "OriginalFilename\0Quorvex.exe\0"
     "ProductName\0Quorvex\0"

@@ -54,8 +54,25 @@ check "the dependencies are computed from the linked libraries" \
   sh -c "dpkg-deb -f '$deb' Depends | grep -q 'libqt6widgets6' && dpkg-deb -f '$deb' Depends | grep -q 'libsdl2'"
 check "the sound libraries it loads at run time are declared" \
   sh -c "dpkg-deb -f '$deb' Depends | grep -q 'libpulse0' && dpkg-deb -f '$deb' Depends | grep -q 'libsdl2-2.0-0'"
-check "lintian reports no error and no warning" \
-  lintian --fail-on error,warning "$deb"
+lintian -I --pedantic --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1
+lintian_rc=$?
+sed 's/^/lintian: /' "$work/lintian.log"
+check "lintian reports no error and no warning" [ "$lintian_rc" -eq 0 ]
+# Debian's build flags and dh_strip's sections: none of these may come back (the tag for
+# fortified functions is overridden with its reason; the fortified calls are checked below).
+for tag in hardening-no-bindnow hardening-no-relro hardening-no-fortify-functions \
+           binary-has-unneeded-section; do
+  check "lintian -I --pedantic does not report $tag" \
+    sh -c "! grep -q ' $tag ' '$work/lintian.log'"
+done
+check "the package's members are compressed with xz" \
+  sh -c "ar t '$deb' | grep -qx data.tar.xz && ar t '$deb' | grep -qx control.tar.xz"
+version=$(dpkg-deb -f "$deb" Version)
+fonts=$(dpkg-query -W -f='${source:Package} (= ${source:Version})' fonts-liberation)
+check "Built-Using names the fonts it embeds: $fonts" \
+  [ "$(dpkg-deb -f "$deb" Built-Using)" = "$fonts" ]
+homepage=$(dpkg-deb -f "$deb" Homepage)
+check "the package has a home page ($homepage)" sh -c "echo '$homepage' | grep -Eq '^https://[^ ]+$'"
 
 cd "$work" || exit 1
 installed=1  # from here on the cleanup purges, also when the install is cut short
@@ -69,6 +86,14 @@ mapfile -t owned < <(dpkg-query -L quorvex)
 check "the game is /usr/games/quorvex" [ -x /usr/games/quorvex ]
 check "the stripped program keeps its version block" \
   sh -c "objdump -h /usr/games/quorvex | grep -q '[.]quorvex[.]version'"
+check "the program carries neither .comment nor .note" \
+  sh -c "! objdump -h /usr/games/quorvex | grep -Eq ' [.](comment|note) '"
+check "the program's relocations are read-only and bound at start (relro, now)" \
+  sh -c "readelf -lW /usr/games/quorvex | grep -q GNU_RELRO && readelf -dW /usr/games/quorvex | grep -Eq 'FLAGS.*BIND_NOW|FLAGS_1.*NOW'"
+check "the program calls fortified functions and has the stack protector" \
+  sh -c "nm -D /usr/games/quorvex | grep -Eq ' U __[a-z]+_chk@' && nm -D /usr/games/quorvex | grep -q ' U __stack_chk_fail@'"
+check "the changelog's latest entry is the package's version $version" \
+  sh -c "zcat /usr/share/doc/quorvex/changelog.gz | head -1 | grep -q '^quorvex ($version) '"
 check "the manual page is found as quorvex(6)" \
   sh -c "man -w 6 quorvex | grep -qx /usr/share/man/man6/quorvex.6.gz"
 check "the copyright file is there" [ -s /usr/share/doc/quorvex/copyright ]
@@ -82,8 +107,33 @@ check "the scalable icon is there" \
 desktop=/usr/share/applications/de.nuv.Quorvex.desktop
 check "desktop-file-validate passes on the installed entry" desktop-file-validate "$desktop"
 check "the entry starts the installed command" grep -qx 'Exec=quorvex' "$desktop"
-check "appstreamcli validate passes on the installed metainfo" \
-  appstreamcli validate --no-net /usr/share/metainfo/de.nuv.Quorvex.metainfo.xml
+metainfo=/usr/share/metainfo/de.nuv.Quorvex.metainfo.xml
+check "appstreamcli validate --pedantic passes on the installed metainfo" \
+  appstreamcli validate --pedantic --no-net "$metainfo"
+check "the metainfo's latest release is the package's version $version" \
+  sh -c "grep -o '<release version=\"[^\"]*\"' '$metainfo' | head -1 | grep -qx '<release version=\"$version\"'"
+check "the metainfo names the package's home page" \
+  grep -qF "<url type=\"homepage\">$homepage</url>" "$metainfo"
+check "the metainfo names a bug tracker" \
+  grep -Eq '<url type="bugtracker">https://[^<]+</url>' "$metainfo"
+# Each screenshot the metainfo names is installed under its name, a PNG of the size it states.
+mapfile -t shots < <(grep -o '<image type="source"[^>]*>[^<]*</image>' "$metainfo")
+check "the metainfo names screenshots (${#shots[@]})" [ ${#shots[@]} -gt 0 ]
+for shot in "${shots[@]}"; do
+  url=$(echo "$shot" | sed 's/.*>\([^<]*\)<.*/\1/')
+  size=$(echo "$shot" | sed 's/.*width="\([0-9]*\)" height="\([0-9]*\)".*/\1 x \2/')
+  file=/usr/share/quorvex/screenshots/$(basename "$url")
+  check "the screenshot $(basename "$url") is installed, a PNG of $size, and is on the home page" \
+    sh -c "file '$file' | grep -q 'PNG image data, $size,' && case '$url' in '$homepage'/*) ;; *) exit 1 ;; esac"
+done
+# The log categories as KDE's kdebugsettings reads them; each one the program logs under.
+categories=/usr/share/qlogging-categories6/quorvex.categories
+mapfile -t names < <(grep -v '^#' "$categories" 2>/dev/null | cut -d' ' -f1)
+check "the log categories file lists the program's categories (${names[*]:-none})" \
+  [ ${#names[@]} -gt 0 ]
+for name in "${names[@]}"; do
+  check "the program logs under $name" grep -qaF "$name" /usr/games/quorvex
+done
 
 check "the installed program runs, shows its window and closes with Esc" \
   "$with_x" -- bash "$here/installed_program.sh" /usr/games/quorvex

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "platform/VersionInfo.h"
+#include "resources/version/Version.h"
 
 namespace {
 
@@ -25,9 +26,11 @@ QByteArray program()
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-TEST(VersionBlock, TheProgramReadsAsVersion1_2)
+TEST(VersionBlock, TheProgramReadsAsVersionMajorDotMinor)
 {
-    EXPECT_EQ(GetFileVersion1(QStringLiteral(QUORVEX_PROGRAM)), QStringLiteral("Version 1.2"));
+    EXPECT_EQ(
+        GetFileVersion1(QStringLiteral(QUORVEX_PROGRAM)),
+        QStringLiteral("Version %1.%2").arg(QUORVEX_VERSION_MAJOR).arg(QUORVEX_VERSION_MINOR));
 }
 
 TEST(VersionBlock, CarriesTheFixedPartAndTheStringTable)
@@ -35,16 +38,19 @@ TEST(VersionBlock, CarriesTheFixedPartAndTheStringTable)
     const auto info = quorvex::version::read(QStringLiteral(QUORVEX_PROGRAM));
     ASSERT_TRUE(info);
     EXPECT_EQ((std::array{info->fileMajor, info->fileMinor, info->fileBuild, info->fileRevision}),
-              (std::array{1, 2, 0, 0}));
+              (std::array{QUORVEX_VERSION_MAJOR, QUORVEX_VERSION_MINOR, QUORVEX_VERSION_PATCH, 0}));
     EXPECT_EQ((std::array{info->productMajor, info->productMinor, info->productBuild,
                           info->productRevision}),
               (std::array{1, 0, 0, 0}));
     EXPECT_EQ(info->language, 0x0407);
     EXPECT_EQ(info->codePage, 0x04E4);
     const std::pair<const char*, const char*> strings[] = {
-        {"FileVersion", "1.2.0.0"}, {"ProductVersion", "1.0.0.0"},
-        {"CompanyName", "NUV"},     {"FileDescription", "Quorvex"},
-        {"ProductName", "Quorvex"}, {"OriginalFilename", "Quorvex.exe"},
+        {"FileVersion", QUORVEX_VERSION ".0"},
+        {"ProductVersion", "1.0.0.0"},
+        {"CompanyName", "NUV"},
+        {"FileDescription", "Quorvex"},
+        {"ProductName", "Quorvex"},
+        {"OriginalFilename", "Quorvex.exe"},
         {"Comments", "Logikspiel"},
     };
     for (const auto& [key, value] : strings)
