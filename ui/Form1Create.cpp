@@ -16,7 +16,6 @@
 #include "platform/Resources.h"
 #include "platform/Sound.h"
 #include "platform/VersionInfo.h"
-#include "platform/WindowHints.h"
 #include "platform/WindowShape.h"
 #include "ui/Captions.h"
 #include "ui/Controls.h"
@@ -337,7 +336,6 @@ void TForm1::moveTo(QPoint p)
 void TForm1::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    hints::declareFixedSize(windowHandle());
     shape::roundCorners(windowHandle(), 35);
     // The timer runs from creation, but its ticks only count once the window is up: the
     // slide-in starts from the first place the window is really shown at.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The window under the window manager with-x.sh runs (WITH_X_WM): its fixed size is declared
-# (minimum = maximum = its size, and no maximise or resize among the functions it offers), and
+# (minimum = maximum = its size), so that the window manager offers no maximise or resize, and
 # a maximise or full-screen request that comes anyway leaves its size and place as they were.
 # Esc ends the program with 0.
 # Usage: desktops.sh PROGRAM   (inside with-x.sh --wm NAME)
@@ -17,9 +17,11 @@ check "$wmname: the minimum size is the window's ($size)" \
   grep -q "program specified minimum size: $size" <<<"$hints"
 check "$wmname: the maximum size is the window's ($size)" \
   grep -q "program specified maximum size: $size" <<<"$hints"
-# _MOTIF_WM_HINTS: flags (functions, decorations), functions: move, minimise, close (0x2c).
-check "$wmname: no resize or maximise among the functions offered, no decorations" \
-  grep -q "= 0x3, 0x2c, 0x0," <<<"$(xprop -id "$win" _MOTIF_WM_HINTS)"
+# What the window manager offers for it (_NET_WM_ALLOWED_ACTIONS): neither maximise nor
+# resize.
+actions=$(xprop -id "$win" _NET_WM_ALLOWED_ACTIONS)
+check "$wmname: no maximise or resize offered ($actions)" \
+  bash -c '! grep -qE "MAXIMIZE|RESIZE" <<<"$1"' _ "$actions"
 
 geometry() { xdotool getwindowgeometry "$win" | sed -n 's/^ *\(Position\|Geometry\): //p' | xargs; }
 # Where a window manager refuses the request nothing changes, so there is no event to wait
