@@ -1,0 +1,50 @@
+#pragma once
+
+// The D-Bus session bus as the program finds it at start.
+//
+// Qt's accessibility bridge and SDL's audio each ask libdbus for the session bus, from threads
+// of their own. Where libdbus knows of none (no DBUS_SESSION_BUS_ADDRESS, no socket
+// $XDG_RUNTIME_DIR/bus: ssh with X forwarding, a bare window manager, a kiosk), it starts one
+// ("autolaunch"): it forks the process, threads and all, and runs dbus-launch --autolaunch in
+// the child. A child forked from a process with threads may hang for good before it reaches
+// exec (in a lock of the allocator that another thread held at the fork), with every signal
+// blocked; and a dbus-launch that succeeds leaves a dbus-daemon running for the X display. So
+// the program tells libdbus, while it still has one thread, which bus there is, or that there
+// is none.
+
+#include <string>
+
+namespace quorvex::bus {
+
+// What a process finds as its session bus without starting one, in libdbus's order.
+enum class Source {
+    Environment,  // DBUS_SESSION_BUS_ADDRESS is set (to anything, even "")
+    RuntimeDir,   // $XDG_RUNTIME_DIR/bus is a socket of the user's (systemd's user bus)
+    Display,      // a bus that dbus-launch --autolaunch published on the X display earlier
+    None,
+};
+
+struct Found {
+    Source source = Source::None;
+    std::string address;  // for Display: the address published there
+};
+
+// The address given to libdbus where there is no bus: a transport libdbus (1.14) does not
+// have, so a connection fails at once, quietly, and nothing is started.
+inline constexpr const char* kNoBus = "disabled:";
+
+// Looks, in the order libdbus does: the variable, the runtime folder's socket, then the X
+// display named by $DISPLAY (the selection _DBUS_SESSION_BUS_SELECTION_<user>_<machine id>
+// that dbus-launch owns, and the address on its window), which libdbus would find only by
+// starting dbus-launch.
+Found find();
+
+// First thing in main(), while the process has a single thread (it changes the environment):
+// a bus published on the display becomes DBUS_SESSION_BUS_ADDRESS, and without any bus
+// kNoBus does. Nothing changes where the variable or the socket is there. The program starts
+// no other program that would inherit the variable; the one a library may start is the
+// PulseAudio server, through SDL, where the system has libpulse autospawn it (Debian without
+// systemd), and that one then finds no bus either, as without the variable, but starts none.
+void settleAtStart();
+
+}  // namespace quorvex::bus
