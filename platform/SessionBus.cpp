@@ -83,10 +83,9 @@ std::string addressOnDisplay()
         return {};
     // dbus-launch reads up to 1024 longs, and takes nothing longer.
     const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> value(
-        xcb_get_property_reply(c,
-                               xcb_get_property(c, 0, owner->owner, propertyAtom, XCB_ATOM_STRING,
-                                                0, 1024),
-                               nullptr),
+        xcb_get_property_reply(
+            c, xcb_get_property(c, 0, owner->owner, propertyAtom, XCB_ATOM_STRING, 0, 1024),
+            nullptr),
         &std::free);
     if (!value || value->type != XCB_ATOM_STRING || value->format != 8 || value->bytes_after != 0)
         return {};
