@@ -100,7 +100,7 @@ std::string addressOnDisplay()
 
 Found find()
 {
-    if (std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address)
         return {Source::Environment, {}};
     if (runtimeSocket())
         return {Source::RuntimeDir, {}};

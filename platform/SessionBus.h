@@ -18,7 +18,7 @@ namespace quorvex::bus {
 
 // What a process finds as its session bus without starting one, in libdbus's order.
 enum class Source {
-    Environment,  // DBUS_SESSION_BUS_ADDRESS is set (to anything, even "")
+    Environment,  // DBUS_SESSION_BUS_ADDRESS is set, not empty (libdbus takes "" for unset)
     RuntimeDir,   // $XDG_RUNTIME_DIR/bus is a socket of the user's (systemd's user bus)
     Display,      // a bus that dbus-launch --autolaunch published on the X display earlier
     None,

@@ -115,8 +115,9 @@ start_with_bus() {
 check "before any start no process carries the mark" none_left
 
 echo "# without a session bus"
+# The third with the variable set but empty, which libdbus takes for unset.
 for i in 1 2 3; do
-  start_marked
+  if [ "$i" -eq 3 ]; then start_marked DBUS_SESSION_BUS_ADDRESS=; else start_marked; fi
   # The sound device opens once the window has been painted: a second start's worth.
   sleep 1
   check "start $i runs without a process of its own" alone
