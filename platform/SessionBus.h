@@ -7,10 +7,10 @@
 // $XDG_RUNTIME_DIR/bus: ssh with X forwarding, a bare window manager, a kiosk), it starts one
 // ("autolaunch"): it forks the process, threads and all, and runs dbus-launch --autolaunch in
 // the child. A child forked from a process with threads may hang for good before it reaches
-// exec (in a lock of the allocator that another thread held at the fork), with every signal
-// blocked; and a dbus-launch that succeeds leaves a dbus-daemon running for the X display. So
-// the program tells libdbus, while it still has one thread, which bus there is, or that there
-// is none.
+// exec (it lists its open files first, allocating, and the allocator's lock may have been
+// held by another thread at the fork), with every signal blocked; and a dbus-launch that
+// succeeds leaves a dbus-daemon running for the X display. So the program tells libdbus,
+// while it still has one thread, which bus there is, or that there is none.
 
 #include <string>
 
@@ -20,7 +20,7 @@ namespace quorvex::bus {
 enum class Source {
     Environment,  // DBUS_SESSION_BUS_ADDRESS is set, not empty (libdbus takes "" for unset)
     RuntimeDir,   // $XDG_RUNTIME_DIR/bus is a socket of the user's (systemd's user bus)
-    Display,      // a bus that dbus-launch --autolaunch published on the X display earlier
+    Display,      // one that dbus-launch --autolaunch published on the X display for this user
     None,
 };
 
@@ -42,9 +42,9 @@ Found find();
 // First thing in main(), while the process has a single thread (it changes the environment):
 // a bus published on the display becomes DBUS_SESSION_BUS_ADDRESS, and without any bus
 // kNoBus does. Nothing changes where the variable or the socket is there. The program starts
-// no other program that would inherit the variable; the one a library may start is the
-// PulseAudio server, through SDL, where the system has libpulse autospawn it (Debian without
-// systemd), and that one then finds no bus either, as without the variable, but starts none.
+// no process of its own that would inherit the variable. A library may start one: libpulse,
+// under SDL, autospawns the PulseAudio server where the system lets it (Debian without
+// systemd); that server then finds no bus, as it would have anyway, and starts none either.
 void settleAtStart();
 
 }  // namespace quorvex::bus
