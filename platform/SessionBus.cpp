@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <string_view>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -43,70 +44,107 @@ bool runtimeSocket()
     return ::lstat(path.c_str(), &st) == 0 && st.st_uid == ::getuid() && S_ISSOCK(st.st_mode);
 }
 
-// What dbus-launch --autolaunch looks up before it starts a bus: the owner of the selection
-// _DBUS_SESSION_BUS_SELECTION_<user>_<machine id> on the display, and its property
-// _DBUS_SESSION_BUS_ADDRESS, a string.
-std::string addressOnDisplay()
+template <typename T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+// String property `property` of `window`, as C reads it (to its first NUL); "" without one.
+// Read as dbus-launch reads its own: up to 1024 longs, nothing longer.
+std::string stringProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property)
+{
+    if (window == XCB_WINDOW_NONE || property == XCB_ATOM_NONE)
+        return {};
+    const Reply<xcb_get_property_reply_t> value(
+        xcb_get_property_reply(
+            c, xcb_get_property(c, 0, window, property, XCB_ATOM_STRING, 0, 1024), nullptr),
+        &std::free);
+    if (!value || value->type != XCB_ATOM_STRING || value->format != 8 || value->bytes_after != 0)
+        return {};
+    const std::string text(static_cast<const char*>(xcb_get_property_value(value.get())),
+                           std::size_t(xcb_get_property_value_length(value.get())));
+    return text.substr(0, text.find('\0'));
+}
+
+struct OnDisplay {
+    std::string sessionBus;        // published by dbus-launch --autolaunch
+    std::string accessibilityBus;  // AT_SPI_BUS on the root window
+};
+
+// What the display named by $DISPLAY tells of buses: the session bus as dbus-launch
+// --autolaunch looks it up before it starts one (the owner of the selection
+// _DBUS_SESSION_BUS_SELECTION_<user>_<machine id>, and its property _DBUS_SESSION_BUS_ADDRESS);
+// without one, and if `accessibility`, the AT-SPI bus on the root window (AT_SPI_BUS).
+OnDisplay busesOnDisplay(bool accessibility)
 {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
         return {};
-    const std::string machine = machineId();
-    const passwd* user = ::getpwuid(::getuid());
-    if (machine.empty() || !user || !user->pw_name)
-        return {};
-    const std::string selection =
-        "_DBUS_SESSION_BUS_SELECTION_" + std::string(user->pw_name) + "_" + machine;
-    const std::string property = "_DBUS_SESSION_BUS_ADDRESS";
-
+    int screen = 0;
     const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
-        xcb_connect(display, nullptr), &xcb_disconnect);
+        xcb_connect(display, &screen), &xcb_disconnect);
     xcb_connection_t* c = connection.get();
     if (xcb_connection_has_error(c))
         return {};
-    // Atoms that do not exist yet mean no bus was published; none is made here.
-    const auto selectionCookie = xcb_intern_atom(c, 1, selection.size(), selection.data());
-    const auto propertyCookie = xcb_intern_atom(c, 1, property.size(), property.data());
+    const std::string machine = machineId();
+    const passwd* user = ::getpwuid(::getuid());
+    const std::string selection =
+        machine.empty() || !user || !user->pw_name
+            ? std::string()
+            : "_DBUS_SESSION_BUS_SELECTION_" + std::string(user->pw_name) + "_" + machine;
+    // Atoms that do not exist yet mean nothing was published; none is made here.
+    const auto ask = [c](std::string_view name) {
+        return xcb_intern_atom(c, 1, name.size(), name.data());
+    };
     const auto atomOf = [c](xcb_intern_atom_cookie_t cookie) {
-        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-            xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
+        const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr),
+                                                   &std::free);
         return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     };
-    const xcb_atom_t selectionAtom = atomOf(selectionCookie);
-    const xcb_atom_t propertyAtom = atomOf(propertyCookie);
-    if (selectionAtom == XCB_ATOM_NONE || propertyAtom == XCB_ATOM_NONE)
-        return {};
-    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selectionAtom), nullptr),
-        &std::free);
-    if (!owner || owner->owner == XCB_WINDOW_NONE)
-        return {};
-    // dbus-launch reads up to 1024 longs, and takes nothing longer.
-    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> value(
-        xcb_get_property_reply(
-            c, xcb_get_property(c, 0, owner->owner, propertyAtom, XCB_ATOM_STRING, 0, 1024),
-            nullptr),
-        &std::free);
-    if (!value || value->type != XCB_ATOM_STRING || value->format != 8 || value->bytes_after != 0)
-        return {};
-    const auto* text = static_cast<const char*>(xcb_get_property_value(value.get()));
-    std::string address(text, std::size_t(xcb_get_property_value_length(value.get())));
-    // The string as C reads it (dbus-launch copies it up to its first NUL).
-    address.resize(address.find('\0') == std::string::npos ? address.size() : address.find('\0'));
-    return address;
+    xcb_intern_atom_cookie_t selectionCookie{};
+    if (!selection.empty())
+        selectionCookie = ask(selection);
+    const auto addressCookie = ask("_DBUS_SESSION_BUS_ADDRESS");
+    const auto accessibilityCookie = ask("AT_SPI_BUS");
+    const xcb_atom_t selectionAtom =
+        selection.empty() ? xcb_atom_t(XCB_ATOM_NONE) : atomOf(selectionCookie);
+    const xcb_atom_t addressAtom = atomOf(addressCookie);
+    const xcb_atom_t accessibilityAtom = atomOf(accessibilityCookie);
+
+    OnDisplay found;
+    if (selectionAtom != XCB_ATOM_NONE) {
+        const Reply<xcb_get_selection_owner_reply_t> owner(
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selectionAtom), nullptr),
+            &std::free);
+        if (owner)
+            found.sessionBus = stringProperty(c, owner->owner, addressAtom);
+    }
+    if (found.sessionBus.empty() && accessibility) {
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+        for (int i = 0; i < screen && it.rem; ++i)
+            xcb_screen_next(&it);
+        if (it.rem)
+            found.accessibilityBus = stringProperty(c, it.data->root, accessibilityAtom);
+    }
+    return found;
+}
+
+bool isSet(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value && *value;
 }
 
 }  // namespace
 
 Found find()
 {
-    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address)
-        return {Source::Environment, {}};
+    if (isSet("DBUS_SESSION_BUS_ADDRESS"))
+        return {Source::Environment, {}, {}};
     if (runtimeSocket())
-        return {Source::RuntimeDir, {}};
-    if (std::string address = addressOnDisplay(); !address.empty())
-        return {Source::Display, std::move(address)};
-    return {};
+        return {Source::RuntimeDir, {}, {}};
+    OnDisplay onDisplay = busesOnDisplay(!isSet("AT_SPI_BUS_ADDRESS"));
+    if (!onDisplay.sessionBus.empty())
+        return {Source::Display, std::move(onDisplay.sessionBus), {}};
+    return {Source::None, {}, std::move(onDisplay.accessibilityBus)};
 }
 
 void settleAtStart()
@@ -114,8 +152,11 @@ void settleAtStart()
     const Found found = find();
     if (found.source == Source::Display)
         ::setenv("DBUS_SESSION_BUS_ADDRESS", found.address.c_str(), 1);
-    else if (found.source == Source::None)
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", kNoBus, 1);
+    if (found.source != Source::None)
+        return;
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", kNoBus, 1);
+    if (!found.accessibilityBus.empty())
+        ::setenv("AT_SPI_BUS_ADDRESS", found.accessibilityBus.c_str(), 1);
 }
 
 }  // namespace quorvex::bus

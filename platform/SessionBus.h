@@ -26,7 +26,8 @@ enum class Source {
 
 struct Found {
     Source source = Source::None;
-    std::string address;  // for Display: the address published there
+    std::string address;           // for Display: the address published there
+    std::string accessibilityBus;  // for None: the AT-SPI bus on the root window (AT_SPI_BUS)
 };
 
 // The address given to libdbus where there is no bus: a transport libdbus (1.14) does not
@@ -36,15 +37,20 @@ inline constexpr const char* kNoBus = "disabled:";
 // Looks, in the order libdbus does: the variable, the runtime folder's socket, then the X
 // display named by $DISPLAY (the selection _DBUS_SESSION_BUS_SELECTION_<user>_<machine id>
 // that dbus-launch owns, and the address on its window), which libdbus would find only by
-// starting dbus-launch.
+// starting dbus-launch. Without a session bus, and without AT_SPI_BUS_ADDRESS, it also reads
+// the accessibility bus that the desktop's AT-SPI publishes on the root window for programs
+// that have no session bus of the desktop's (one run as root on a user's desktop): Qt looks
+// for that only once it is connected to a session bus.
 Found find();
 
 // First thing in main(), while the process has a single thread (it changes the environment):
 // a bus published on the display becomes DBUS_SESSION_BUS_ADDRESS, and without any bus
-// kNoBus does. Nothing changes where the variable or the socket is there. The program starts
-// no process of its own that would inherit the variable. A library may start one: libpulse,
-// under SDL, autospawns the PulseAudio server where the system lets it (Debian without
-// systemd); that server then finds no bus, as it would have anyway, and starts none either.
+// kNoBus does, and the root window's accessibility bus, if any, AT_SPI_BUS_ADDRESS (which Qt
+// takes without a session bus, so a screen reader on that desktop still reads the program).
+// Nothing changes where the variable or the socket is there. The program starts no process
+// of its own that would inherit the variables. A library may start one: libpulse, under SDL,
+// autospawns the PulseAudio server where the system lets it (Debian without systemd); that
+// server then finds no bus, as it would have anyway, and starts none either.
 void settleAtStart();
 
 }  // namespace quorvex::bus

@@ -7,7 +7,9 @@
 # ready on PATH, where the system has none, which leaves a bus running as the real one does;
 # the starts end by Esc and by SIGTERM. With a private bus (named by the variable, as the
 # runtime folder's socket, or published on the X display as dbus-launch publishes one) the
-# program connects to it, and afterwards nothing is left beyond the bus the test started.
+# program connects to it, and afterwards nothing is left beyond the bus the test started; so
+# it does to the accessibility bus a desktop publishes on the root window, without a session
+# bus (a program run as root there).
 # Usage: leftover_processes.sh PROGRAM XBUSADDRESS
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -145,9 +147,18 @@ bus="unix:path=$sandbox/display-bus"
 start_bus "$bus"
 machine=$(cat /var/lib/dbus/machine-id 2>/dev/null || cat /etc/machine-id)
 "$xbus" "_DBUS_SESSION_BUS_SELECTION_$(id -un)_$machine" "$bus" >"$sandbox/xbus.out" &
-pids+=($!)
+xbus_pid=$!; pids+=("$xbus_pid")
 check "the bus is published" wait_for 5 grep -q ready "$sandbox/xbus.out"
 start_with_bus "$bus"
+stop_bus
+kill "$xbus_pid"; wait "$xbus_pid" 2>/dev/null
+
+echo "# without a session bus, the desktop's accessibility bus on the root window (as for root)"
+bus="unix:path=$sandbox/accessibility-bus"
+start_bus "$bus"
+xprop -root -f AT_SPI_BUS 8s -set AT_SPI_BUS "$bus"
+start_with_bus "$bus"
+xprop -root -remove AT_SPI_BUS
 stop_bus
 check "no start ran dbus-launch" [ ! -e "$sandbox/dbus-launch.calls" ]
 finish
