@@ -59,14 +59,18 @@ clear_left() {
 }
 trap 'clear_left; cleanup_sandbox' EXIT
 
-# Starts the program with the mark and the settings given (VAR=value ...) as $app and waits
-# until its main window $win stands still.
+# Starts the program with the mark and the settings given (VAR=value ...) as $app, and waits
+# until its main window $win stands still and it has tried the sound device (SDL, which
+# connects to the session bus too): it says it stays silent, there being no sound server.
 start_marked() {
-  env "$mark" "$@" "$prog" 2>>"$sandbox/stderr" & app=$!; pids+=("$app")
+  env "$mark" QT_LOGGING_RULES=quorvex.sound.info=true "$@" "$prog" 2>"$sandbox/stderr" &
+  app=$!; pids+=("$app")
   wait_for 10 one_main_window || { fail "the main window appears"; finish; }
   win=$(main_windows)
   wait_for 10 settled "$win"
   xdotool windowactivate --sync "$win" 2>/dev/null
+  wait_for 10 grep -q '^quorvex.sound: no sound from now on' "$sandbox/stderr" ||
+    fail "the program tries the sound device"
 }
 # Ends the start by Esc (or by the signal $1) and checks that nothing of it is left.
 end_and_count() {
@@ -120,13 +124,10 @@ echo "# without a session bus"
 # The third with the variable set but empty, which libdbus takes for unset.
 for i in 1 2 3; do
   if [ "$i" -eq 3 ]; then start_marked DBUS_SESSION_BUS_ADDRESS=; else start_marked; fi
-  # The sound device opens once the window has been painted: a second start's worth.
-  sleep 1
   check "start $i runs without a process of its own" alone
   end_and_count Esc
 done
 start_marked
-sleep 1
 end_and_count TERM
 
 echo "# with a session bus named by DBUS_SESSION_BUS_ADDRESS"
