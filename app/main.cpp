@@ -13,6 +13,7 @@
 #include "Ending.h"
 #include "platform/DisplayScale.h"
 #include "platform/Resources.h"
+#include "platform/SessionBus.h"
 #include "platform/SingleInstance.h"
 #include "platform/Speaker.h"
 #include "ui/Accessible.h"
@@ -94,6 +95,7 @@ int main(int argc, char* argv[])
     if (const auto status = quorvex::cli::handle(argc, argv, userScale))
         return *status;
 
+    quorvex::bus::settleAtStart();  // before any thread: no D-Bus autolaunch (SessionBus.h)
     quorvex::SingleInstance instance(quorvex::kMutexName);
     // A second start: no window, no settings, no sound; it has woken the first. A start
     // that met a first instance on its way out has waited for it to end and goes on here.

@@ -4,9 +4,14 @@
 #include "platform/SoundOutput.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <mutex>
+
+#include "platform/Log.h"
 
 namespace quorvex::sound {
 
@@ -55,6 +60,73 @@ const Library& library()
     return lib;
 }
 
+// ALSA's library, where SDL's driver for it has loaded it, prints its errors on stderr: eight
+// lines at each start without a sound card ("cannot find card '0'", ...). They go to
+// quorvex.sound (debug) instead. The library's own types, so that its headers are not needed.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err,
+                                  const char* fmt, ...);
+using AlsaLocalHandler = void (*)(const char* file, int line, const char* function, int err,
+                                  const char* fmt, va_list args);
+struct Alsa {
+    int (*setHandler)(AlsaErrorHandler) = nullptr;
+    AlsaLocalHandler (*setLocal)(AlsaLocalHandler) = nullptr;
+    const char* (*strerror)(int) = nullptr;
+};
+Alsa alsa;  // set before the handler is
+
+__attribute__((format(printf, 5, 6))) void alsaError(const char* file, int line,
+                                                     const char* function, int err, const char* fmt,
+                                                     ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    // As the library's own handler does: a handler the thread has set for the moment (the
+    // library's quiet one while it lists the devices) takes the message.
+    const AlsaLocalHandler local = alsa.setLocal(nullptr);
+    alsa.setLocal(local);
+    if (local) {
+        local(file, line, function, err, fmt, args);
+    } else if (lcSound().isDebugEnabled()) {
+        char text[1024];
+        std::vsnprintf(text, sizeof text, fmt, args);
+        // Worded as the library words it.
+        QString message = QStringLiteral("ALSA lib %1:%2:(%3) %4")
+                              .arg(QString::fromUtf8(file))
+                              .arg(line)
+                              .arg(QString::fromUtf8(function), QString::fromLocal8Bit(text));
+        if (err != 0)
+            message += QStringLiteral(": ") + QString::fromLocal8Bit(alsa.strerror(err));
+        qCDebug(lcSound).noquote() << message;
+    }
+    va_end(args);
+}
+
+// Sets the handler once SDL has loaded the library (never loading it here: SDL may play
+// through another driver). The library is then held for the life of the process, so that
+// the handler stays set when SDL unloads it and loads it again.
+void routeAlsaErrors()
+{
+    static std::mutex mutex;
+    static bool routed = false;
+    std::lock_guard lock(mutex);
+    if (routed)
+        return;
+    void* handle = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    if (!handle)
+        return;
+    routed = true;
+    Alsa found;
+    found.setHandler =
+        reinterpret_cast<decltype(found.setHandler)>(dlsym(handle, "snd_lib_error_set_handler"));
+    found.setLocal =
+        reinterpret_cast<decltype(found.setLocal)>(dlsym(handle, "snd_lib_error_set_local"));
+    found.strerror = reinterpret_cast<decltype(found.strerror)>(dlsym(handle, "snd_strerror"));
+    if (!found.setHandler || !found.setLocal || !found.strerror)
+        return;
+    alsa = found;
+    alsa.setHandler(&alsaError);
+}
+
 class SdlOutput final : public Output {
 public:
     bool open(Feed& feed, Clock::time_point, QString& why) override
@@ -77,6 +149,7 @@ public:
             return false;
         }
         subsystem_ = true;
+        routeAlsaErrors();  // before the device opens, which is where the library complains
         SDL_AudioSpec want{};
         want.freq = kRate;
         want.format = AUDIO_F32SYS;
