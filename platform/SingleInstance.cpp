@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <cerrno>
@@ -29,6 +30,12 @@ const QByteArray kDone = "done\n";
 const QByteArray kClosing = "closing\n";
 // The longest request taken: a caption and its line end.
 constexpr qsizetype kMaxRequest = 4096;
+// How long a connection may take to send its request, in ms; a start sends it at once.
+constexpr int kRequestMs = 1000;
+// How many connections without a whole request are held at a time.
+constexpr std::size_t kMaxPeers = 32;
+// How long the listener rests when no descriptor is left for a connection, in ms.
+constexpr int kRestMs = 100;
 // How often a start that waits for a closing instance asks the lock's holder again, in ms.
 constexpr int kAskAgainMs = 250;
 
@@ -350,6 +357,13 @@ bool SingleInstance::listen()
     listenFd_ = fd;
     listening_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(listening_, &QSocketNotifier::activated, this, &SingleInstance::takeConnections);
+    overdue_ = new QTimer(this);
+    overdue_->setSingleShot(true);
+    connect(overdue_, &QTimer::timeout, this, &SingleInstance::dropOverdue);
+    rested_ = new QTimer(this);
+    rested_->setSingleShot(true);
+    rested_->setInterval(kRestMs);
+    connect(rested_, &QTimer::timeout, listening_, [this] { listening_->setEnabled(true); });
     return true;
 }
 
@@ -361,48 +375,101 @@ void SingleInstance::setClosingCheck(std::function<bool()> closing)
 void SingleInstance::takeConnections()
 {
     for (;;) {
-        const int peer = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (peer < 0)
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            const int error = errno;
+            if (error == EINTR || error == ECONNABORTED)
+                continue;
+            if (error == EAGAIN || error == EWOULDBLOCK)
+                return;
+            // Out of descriptors: the one of the peer that has waited longest is the next
+            // connection's.
+            if ((error == EMFILE || error == ENFILE) && !peers_.empty()) {
+                dropPeer(peers_.begin());
+                continue;
+            }
+            // The connection stays in the backlog, where the listener would find it ready
+            // again at once, over and over: the listener rests for a moment instead.
+            listening_->setEnabled(false);
+            rested_->start();
+            if (!(said_ & 1))
+                qCInfo(lcInstance).noquote()
+                    << "no connection taken for a while:" << qt_error_string(error);
+            said_ |= 1;
             return;
-        if (!sameUser(peer)) {
+        }
+        if (!sameUser(fd)) {
             qCInfo(lcInstance) << "a request from a process of another user refused";
-            ::close(peer);
+            ::close(fd);
             continue;
         }
-        auto* notifier = new QSocketNotifier(peer, QSocketNotifier::Read, this);
-        connect(notifier, &QSocketNotifier::activated, this,
-                [this, peer, notifier] { readRequest(peer, notifier); });
+        if (peers_.size() >= kMaxPeers) {
+            if (!(said_ & 2))
+                qCInfo(lcInstance) << kMaxPeers << "connections without a whole request held; "
+                                                   "the oldest are let go for newer ones";
+            said_ |= 2;
+            dropPeer(peers_.begin());
+        }
+        auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        const auto peer =
+            peers_.insert(peers_.end(), Peer{fd, notifier, {}, QDeadlineTimer(kRequestMs)});
+        connect(notifier, &QSocketNotifier::activated, this, [this, peer] { readRequest(peer); });
+        if (!overdue_->isActive())
+            overdue_->start(kRequestMs);
+        // A start sends its request right after it has connected: mostly it is there already.
+        readRequest(peer);
     }
 }
 
-void SingleInstance::readRequest(int fd, QSocketNotifier* notifier)
+void SingleInstance::readRequest(Peers::iterator peer)
 {
     // One request is one line: the caption of the window to bring forward.
-    QByteArray request = notifier->property("request").toByteArray();
+    QByteArray& request = peer->request;
     char buffer[512];
     ssize_t n = -1;
-    while (request.size() <= kMaxRequest && (n = ::read(fd, buffer, sizeof buffer)) > 0)
+    while (request.size() <= kMaxRequest && (n = ::read(peer->fd, buffer, sizeof buffer)) > 0)
         request.append(buffer, qsizetype(n));
     const qsizetype end = request.indexOf('\n');
     const bool gone = n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR);
-    if (end < 0 && !gone && request.size() <= kMaxRequest) {
-        notifier->setProperty("request", request);
+    if (end < 0 && !gone && request.size() <= kMaxRequest)
         return;
-    }
     // Done with this peer: a whole line, a peer that went away, or too much without a line.
-    notifier->setEnabled(false);
-    notifier->deleteLater();
     const bool line = end >= 0 && end <= kMaxRequest;
     if (!line && !gone)
         qCInfo(lcInstance) << "a request longer than" << kMaxRequest << "bytes dropped";
     const bool closing = line && closing_ && closing_();
-    if (line) {
-        const QByteArray& reply = closing ? kClosing : kDone;
-        ::send(fd, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
-    }
-    ::close(fd);
+    const QString caption = line ? QString::fromUtf8(request.left(end)) : QString();
+    dropPeer(peer, !line ? QByteArray() : closing ? kClosing : kDone);
     if (line && !closing)
-        emit activationRequested(QString::fromUtf8(request.left(end)));
+        emit activationRequested(caption);
+}
+
+void SingleInstance::dropPeer(Peers::iterator peer, const QByteArray& reply)
+{
+    // Called from the notifier's own signal, among others: it goes once that has returned.
+    peer->notifier->setEnabled(false);
+    peer->notifier->deleteLater();
+    if (!reply.isEmpty())
+        ::send(peer->fd, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::close(peer->fd);
+    peers_.erase(peer);
+}
+
+void SingleInstance::dropOverdue()
+{
+    bool dropped = false;
+    while (!peers_.empty() && peers_.front().deadline.hasExpired()) {
+        // While this instance ends, a start that is that slow is told so, as one whose request
+        // is read on the way out is; it then waits for the end instead of for an answer.
+        dropPeer(peers_.begin(), closing_ && closing_() ? kClosing : QByteArray());
+        dropped = true;
+    }
+    if (dropped && !(said_ & 4))
+        qCInfo(lcInstance) << "a connection that sent no whole request within" << kRequestMs
+                           << "ms let go";
+    said_ |= dropped ? 4 : 0;
+    if (!peers_.empty())
+        overdue_->start(int(qMax<qint64>(1, peers_.front().deadline.remainingTime())));
 }
 
 SingleInstance::Answer SingleInstance::requestActivation(const QString& caption,
@@ -536,21 +603,18 @@ void SingleInstance::stopListening()
         return;
     delete listening_;
     listening_ = nullptr;
+    delete overdue_;
+    overdue_ = nullptr;
+    delete rested_;
+    rested_ = nullptr;
     ::close(listenFd_);
     listenFd_ = -1;
     if (!abstract_)
         ::unlink(QFile::encodeName(socketPath()).constData());
     // Starts whose connection was taken but whose request has not been read are told that
-    // this instance is ending, so that they wait for it instead of for an answer. (A peer
-    // done with has its notifier disabled and its socket closed already.)
-    for (auto* peer : findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly)) {
-        if (!peer->isEnabled())
-            continue;
-        const auto fd = int(peer->socket());
-        delete peer;
-        ::send(fd, kClosing.constData(), size_t(kClosing.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
-        ::close(fd);
-    }
+    // this instance is ending, so that they wait for it instead of for an answer.
+    while (!peers_.empty())
+        dropPeer(peers_.begin(), kClosing);
 }
 
 void SingleInstance::release()

@@ -3,9 +3,14 @@
 #include <QObject>
 #include <QString>
 
+#include <QByteArray>
+#include <QDeadlineTimer>
+
 #include <functional>
+#include <list>
 
 class QSocketNotifier;
+class QTimer;
 
 namespace quorvex {
 
@@ -22,6 +27,11 @@ namespace quorvex {
 // none of them can be had, lock and request go through a socket name of the user in the
 // abstract namespace instead (which says so in the log): a second window is still refused
 // wherever a first one answers.
+//
+// A connection that has not sent its request within a second is dropped, and only a few are
+// held at a time: a new one pushes out the one that has waited longest, so that a process
+// that opens connections and sends nothing can neither use up the descriptors nor keep a
+// second start out. Out of descriptors, the listener rests until one is free again.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -82,8 +92,22 @@ private:
     // Takes the first usable folder from the one of index `from` on, else the abstract
     // namespace.
     void chooseFolder(int from);
+    // A connection taken whose request has not been read whole yet.
+    struct Peer {
+        int fd = -1;
+        QSocketNotifier* notifier = nullptr;
+        QByteArray request;
+        QDeadlineTimer deadline;
+    };
+    using Peers = std::list<Peer>;
     void takeConnections();
-    void readRequest(int fd, QSocketNotifier* notifier);
+    // Reads what has arrived; once the request is whole, or cannot be any more, the peer is
+    // answered and let go.
+    void readRequest(Peers::iterator peer);
+    // Lets go of a peer: its notifier goes, its socket is closed after `reply`, if any.
+    void dropPeer(Peers::iterator peer, const QByteArray& reply = {});
+    // Drops the peers whose request is overdue and waits for the next one's.
+    void dropOverdue();
     // requestActivation without its log: `why` is empty once answered, else says why not.
     Answer ask(const QString& caption, int timeoutMs, QString& why) const;
     void notReached(const QString& why) const;
@@ -99,6 +123,10 @@ private:
     std::function<bool()> closing_;
     int listenFd_ = -1;
     QSocketNotifier* listening_ = nullptr;
+    Peers peers_;          // oldest first
+    QTimer* overdue_ = nullptr;  // for the oldest peer's deadline
+    QTimer* rested_ = nullptr;   // the listener's rest when descriptors ran out
+    int said_ = 0;  // what the log has told about such peers already, as bits
 };
 
 }  // namespace quorvex
