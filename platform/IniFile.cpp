@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string_view>
 
@@ -240,14 +241,23 @@ Load load(const QString& path, QByteArray& data, QString& why)
     return result;
 }
 
-// The name of a temporary file of the save beside `base`: base, a dot and six letters and
-// digits, not all of one case and not all digits, so that a name a person gives a copy
-// ("Qvrx_Stg.ini.backup", ".Backup", ".202401") never takes this form.
-bool isTemporaryName(std::string_view name, std::string_view base)
+// What the name of a temporary file of a save beside `base` begins with: the name marks it
+// as this program's, so that the temporary files of others (an editor saving the file, say)
+// are never taken for one.
+QByteArray temporaryPrefix(const QByteArray& base)
 {
-    if (name.size() != base.size() + 7 || !name.starts_with(base) || name[base.size()] != '.')
+    return base + ".quorvex-";
+}
+
+// The name of a temporary file of a save beside `base`: its prefix and six letters and
+// digits, not all of one case and not all digits, so that a name a person gives a copy
+// ("Qvrx_Stg.ini.quorvex-backup", "-Backup", "-202401") never takes this form.
+bool isTemporaryName(std::string_view name, const QByteArray& base)
+{
+    const QByteArray prefix = temporaryPrefix(base);
+    if (name.size() != std::size_t(prefix.size()) + 6 || !name.starts_with(view(prefix)))
         return false;
-    const std::string_view tail = name.substr(base.size() + 1);
+    const std::string_view tail = name.substr(std::size_t(prefix.size()));
     int lower = 0, upper = 0, digits = 0;
     for (const char c : tail) {
         if (c >= 'a' && c <= 'z')
@@ -268,16 +278,20 @@ QByteArray temporaryName(const QByteArray& base)
     static constexpr char kChars[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (;;) {
-        QByteArray name = base + '.';
+        QByteArray name = temporaryPrefix(base);
         for (int i = 0; i < 6; ++i)
             name += kChars[QRandomGenerator::global()->bounded(int(sizeof kChars - 1))];
-        if (isTemporaryName(view(name), view(base)))
+        if (isTemporaryName(view(name), base))
             return name;
     }
 }
 
+// How long a temporary file is left before it counts as one a cut-off save left, in seconds.
+// A save takes milliseconds; one of another copy of the program may be under way right now.
+constexpr time_t kStaleAfter = 10 * 60;
+
 // Removes what earlier saves left when they were cut off: regular files of ours with a
-// temporary name, no larger than a settings file can be.
+// temporary name, no larger than a settings file can be, last written minutes ago.
 void removeStaleTemporaries(int dir, const QByteArray& base)
 {
     const int fd = ::dup(dir);
@@ -289,12 +303,14 @@ void removeStaleTemporaries(int dir, const QByteArray& base)
         return;
     }
     ::rewinddir(entries);
+    const time_t now = ::time(nullptr);
     while (const dirent* e = ::readdir(entries)) {
-        if (!isTemporaryName(e->d_name, view(base)))
+        if (!isTemporaryName(e->d_name, base))
             continue;
         struct stat st {};
         if (::fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            st.st_uid == ::geteuid() && st.st_size <= IniFile::kMaxSize)
+            st.st_uid == ::geteuid() && st.st_size <= IniFile::kMaxSize &&
+            now - st.st_mtime > kStaleAfter)
             ::unlinkat(dir, e->d_name, 0);
     }
     ::closedir(entries);

@@ -56,8 +56,11 @@ public:
     // that is there but was not loaded (unreadable, too large, a symbolic link, not a regular
     // file) or that belongs to another user is never touched, nor is anything a link points
     // to. A save that would make the file larger than kMaxSize is refused, so the file stays
-    // one its reader takes. Temporary files an interrupted save left beside the file are
-    // removed. Returns whether the file was written.
+    // one its reader takes. Temporary files an interrupted save of this program left beside
+    // the file are removed once they are minutes old; a younger one may be another copy's
+    // save under way, and temporary files of other programs are left alone. Several copies
+    // may save the one file at once: each save is made, and the file is whole. Returns
+    // whether the file was written.
     bool save();
 
 private:

@@ -405,8 +405,9 @@ void SingleInstance::takeConnections()
         }
         if (peers_.size() >= kMaxPeers) {
             if (!(said_ & 2))
-                qCInfo(lcInstance) << kMaxPeers << "connections without a whole request held; "
-                                                   "the oldest are let go for newer ones";
+                qCInfo(lcInstance) << kMaxPeers
+                                   << "connections without a whole request held; "
+                                      "the oldest are let go for newer ones";
             said_ |= 2;
             dropPeer(peers_.begin());
         }

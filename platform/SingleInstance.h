@@ -123,10 +123,10 @@ private:
     std::function<bool()> closing_;
     int listenFd_ = -1;
     QSocketNotifier* listening_ = nullptr;
-    Peers peers_;          // oldest first
+    Peers peers_;                // oldest first
     QTimer* overdue_ = nullptr;  // for the oldest peer's deadline
     QTimer* rested_ = nullptr;   // the listener's rest when descriptors ran out
-    int said_ = 0;  // what the log has told about such peers already, as bits
+    int said_ = 0;               // what the log has told about such peers already, as bits
 };
 
 }  // namespace quorvex
