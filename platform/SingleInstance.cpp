@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -263,9 +264,20 @@ bool SingleInstance::acquire()
             why = qt_error_string(errno);
         } else if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid()) {
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-                lockFd_ = fd;
-                held_ = true;
-                return true;
+                // The socket is made with the lock: held in a folder where no socket can be
+                // made (no free inode, no write permission), the lock would leave every later
+                // start waiting for an answer that cannot come.
+                boundFd_ = bindSocket(why);
+                if (boundFd_ >= 0) {
+                    lockFd_ = fd;
+                    held_ = true;
+                    return true;
+                }
+                ::close(fd);
+                qCInfo(lcInstance).noquote()
+                    << "lock and socket not in" << folder_ << "- no socket there:" << why;
+                chooseFolder(folderIndex_ + 1);
+                return acquire();
             }
             const int error = errno;
             ::close(fd);
@@ -317,6 +329,28 @@ bool SingleInstance::acquire()
     return true;
 }
 
+int SingleInstance::bindSocket(QString& why) const
+{
+    sockaddr_un addr;
+    const QByteArray path = QFile::encodeName(socketPath());
+    if (pathAddress(path, addr) == 0) {
+        why = QStringLiteral("the socket path %1 is too long for a socket").arg(socketPath());
+        return -1;
+    }
+    // Only the lock holder gets here, so a socket file left over is stale.
+    ::unlink(path.constData());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::chmod(path.constData(), 0600) == 0)
+        return fd;
+    why = qt_error_string(errno);
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(path.constData());
+    }
+    return -1;
+}
+
 bool SingleInstance::listen()
 {
     if (!held_ || listenFd_ >= 0)
@@ -326,25 +360,17 @@ bool SingleInstance::listen()
         // The listener gets a descriptor of its own: the name stays bound, and so the lock
         // held, until release() even when listening stops first.
         fd = ::fcntl(abstractFd_, F_DUPFD_CLOEXEC, 0);
-    } else {
-        sockaddr_un addr;
-        const QByteArray path = QFile::encodeName(socketPath());
-        if (pathAddress(path, addr) == 0) {
-            qCInfo(lcInstance).noquote()
-                << "a second start cannot reach this one: the socket path is too long:"
-                << socketPath();
-            return false;
-        }
-        // Only the lock holder gets here, so a socket file left over is stale.
-        ::unlink(path.constData());
-        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (fd >= 0 && (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
-                        ::chmod(path.constData(), 0600) != 0 || ::listen(fd, 16) != 0)) {
+    } else if (boundFd_ >= 0) {
+        fd = std::exchange(boundFd_, -1);
+        if (::listen(fd, 16) != 0) {
             const int why = errno;
             ::close(fd);
+            ::unlink(QFile::encodeName(socketPath()).constData());
             fd = -1;
             errno = why;
         }
+    } else {
+        errno = EBADF;  // no lock of this folder's
     }
     if (fd < 0) {
         qCInfo(lcInstance).noquote()
@@ -621,6 +647,11 @@ void SingleInstance::stopListening()
 void SingleInstance::release()
 {
     stopListening();
+    if (boundFd_ >= 0) {
+        ::close(boundFd_);
+        boundFd_ = -1;
+        ::unlink(QFile::encodeName(socketPath()).constData());
+    }
     if (lockFd_ >= 0) {
         ::flock(lockFd_, LOCK_UN);
         ::close(lockFd_);

@@ -23,6 +23,8 @@ namespace quorvex {
 // cache folder ($XDG_CACHE_HOME or ~/.cache), a folder "quorvex-<uid>" under the temp dir;
 // each only when it is a directory of the user that nobody else can write to, the lock
 // file in it is a plain file of the user, and the socket path in it fits a socket address.
+// A folder where the socket cannot be made (no free inode, say) is passed over like one
+// where the lock cannot be had: the lock is taken only together with the socket.
 // Another user can pre-empt the folder under the temp dir, but not the two before it. When
 // none of them can be had, lock and request go through a socket name of the user in the
 // abstract namespace instead (which says so in the log): a second window is still refused
@@ -100,6 +102,9 @@ private:
         QDeadlineTimer deadline;
     };
     using Peers = std::list<Peer>;
+    // Makes the socket of the chosen folder, bound but not yet listening; -1 when it cannot
+    // be made, and then `why` tells why.
+    int bindSocket(QString& why) const;
     void takeConnections();
     // Reads what has arrived; once the request is whole, or cannot be any more, the peer is
     // answered and let go.
@@ -119,6 +124,7 @@ private:
     bool held_ = false;
     bool warned_ = false;
     int lockFd_ = -1;
+    int boundFd_ = -1;     // the socket in the folder of the lock, until it listens
     int abstractFd_ = -1;  // the bound socket that is the lock in the abstract namespace
     std::function<bool()> closing_;
     int listenFd_ = -1;

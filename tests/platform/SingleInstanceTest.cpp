@@ -16,12 +16,14 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -663,5 +665,67 @@ TEST_F(SingleInstanceTest, HeldConnectionsLeaveRoomForASecondStart)
         ::waitpid(holder, nullptr, 0);
         ::close(ready[0]);
         ::close(ready[1]);
+    }
+}
+
+// A runtime folder where the lock file is there but no socket can be made: a file system
+// with no inode left (as root: a tmpfs of two inodes, its root and the lock file), or a
+// folder that takes no new file from this user. The
+// first start passes it over as it would a folder whose lock cannot be had, and a second start
+// reaches it there at once instead of waiting out its time without an answer.
+TEST_F(SingleInstanceTest, FolderWhereNoSocketCanBeMadeIsPassedOver)
+{
+    app();
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* name;
+        bool full;  // no inode left, else no write permission
+    };
+    const Case cases[] = {{"no inode left", true}, {"folder that takes no new file", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.full != root)
+            continue;  // the full file system needs root to mount; root writes anywhere
+        QTemporaryDir runtime, home, tmp;
+        use(runtime, home, tmp);
+        const QByteArray folder = bytes(runtime.path());
+        if (c.full) {
+            ASSERT_EQ(::mount("tmpfs", folder.constData(), "tmpfs", 0, "nr_inodes=2,mode=0700"), 0)
+                << std::strerror(errno);
+        }
+        const std::shared_ptr<void> undo(nullptr, [&](void*) {
+            ::chmod(folder.constData(), 0700);
+            if (c.full)
+                ::umount2(folder.constData(), MNT_DETACH);
+        });
+        {
+            QFile lock(runtime.filePath(name_ + QStringLiteral(".lock")));
+            ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        }
+        if (!c.full)
+            ::chmod(folder.constData(), 0500);
+
+        SingleInstance first(name_);
+        ASSERT_TRUE(first.acquire());
+        EXPECT_TRUE(first.listen());
+        EXPECT_FALSE(first.socketPath().startsWith(runtime.path())) << "the folder was kept";
+        QSignalSpy spy(&first, &SingleInstance::activationRequested);
+        std::atomic<bool> done = false;
+        std::atomic<SingleInstance::Start> result = SingleInstance::Start::First;
+        std::atomic<qint64> took = -1;
+        std::thread second([&] {
+            QElapsedTimer clock;
+            clock.start();
+            SingleInstance later(name_);
+            result = later.start(QStringLiteral("Quorvex"), 3000);
+            took = clock.elapsed();
+            done = true;
+        });
+        EXPECT_TRUE(runUntil([&done] { return done.load(); }, 10000));
+        second.join();
+        EXPECT_EQ(result, SingleInstance::Start::Second);
+        EXPECT_LT(took, 2000) << "waited out its time";
+        EXPECT_TRUE(spy.count() == 1 || spy.wait(1000)) << "the window was not brought forward";
+        first.release();
     }
 }
