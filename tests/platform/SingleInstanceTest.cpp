@@ -569,6 +569,15 @@ bool runUntil(const std::function<bool()>& condition, int ms)
     return condition();
 }
 
+// Runs the event loop until the child process `pid` ends, at most `ms`: its exit code, or -1.
+int exitCode(pid_t pid, int ms)
+{
+    int status = -1;
+    bool ended = false;
+    runUntil([&] { return ended = ended || ::waitpid(pid, &status, WNOHANG) == pid; }, ms);
+    return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 }  // namespace
 
 // A connection that sends part of a request and then nothing is hung up on after a short
@@ -653,11 +662,7 @@ TEST_F(SingleInstanceTest, HeldConnectionsLeaveRoomForASecondStart)
         ::setrlimit(RLIMIT_NOFILE, &normal);
         QSignalSpy spy(&first, &SingleInstance::activationRequested);
         const pid_t asker = askFromOutside(path);
-        int status = -1;
-        bool ended = false;
-        EXPECT_TRUE(runUntil(
-            [&] { return ended = ended || ::waitpid(asker, &status, WNOHANG) == asker; }, 5000));
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "not answered";
+        EXPECT_EQ(exitCode(asker, 5000), 0) << "not answered";
         EXPECT_TRUE(spy.count() == 1 || spy.wait(1000));
         ::kill(asker, SIGKILL);
         ::waitpid(asker, nullptr, 0);
@@ -710,21 +715,19 @@ TEST_F(SingleInstanceTest, FolderWhereNoSocketCanBeMadeIsPassedOver)
         EXPECT_TRUE(first.listen());
         EXPECT_FALSE(first.socketPath().startsWith(runtime.path())) << "the folder was kept";
         QSignalSpy spy(&first, &SingleInstance::activationRequested);
-        std::atomic<bool> done = false;
-        std::atomic<SingleInstance::Start> result = SingleInstance::Start::First;
-        std::atomic<qint64> took = -1;
-        std::thread second([&] {
-            QElapsedTimer clock;
-            clock.start();
+        // The second start, a process of its own: exits with 0 once it is the second.
+        QElapsedTimer clock;
+        clock.start();
+        const pid_t second = ::fork();
+        ASSERT_GE(second, 0);
+        if (second == 0) {
             SingleInstance later(name_);
-            result = later.start(QStringLiteral("Quorvex"), 3000);
-            took = clock.elapsed();
-            done = true;
-        });
-        EXPECT_TRUE(runUntil([&done] { return done.load(); }, 10000));
-        second.join();
-        EXPECT_EQ(result, SingleInstance::Start::Second);
-        EXPECT_LT(took, 2000) << "waited out its time";
+            ::_exit(later.start(QStringLiteral("Quorvex"), 3000) == SingleInstance::Start::Second
+                        ? 0
+                        : 1);
+        }
+        EXPECT_EQ(exitCode(second, 10000), 0) << "not the second";
+        EXPECT_LT(clock.elapsed(), 2000) << "waited out its time";
         EXPECT_TRUE(spy.count() == 1 || spy.wait(1000)) << "the window was not brought forward";
         first.release();
     }
