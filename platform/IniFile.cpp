@@ -2,9 +2,7 @@
 
 #include "platform/Log.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -184,13 +182,13 @@ QString errorText(int error)
 // Reads at most IniFile::kMaxSize bytes of a regular file. Opened without blocking, so a
 // pipe or device put in the file's place cannot stall the start of the program. `why` tells
 // what kept a file that is there from being read.
-Load load(const QString& path, QByteArray& data, QString& why)
+Load load(const QByteArray& path, QByteArray& data, QString& why)
 {
     if (path.isEmpty())
         return Load::Missing;
     // Not through a symbolic link: the file is ours only where it is (ELOOP refuses a link).
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    const int fd =
+        ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
@@ -314,6 +312,21 @@ void removeStaleTemporaries(int dir, const QByteArray& base)
             ::unlinkat(dir, e->d_name, 0);
     }
     ::closedir(entries);
+}
+
+// Makes the folder `path` and those above it that are missing, as the user's umask allows;
+// true when it is a folder now.
+bool makeFolders(const QByteArray& path)
+{
+    for (qsizetype at = path.indexOf('/', 1); at >= 0; at = path.indexOf('/', at + 1))
+        if (::mkdir(path.left(at).constData(), 0777) != 0 && errno != EEXIST)
+            return false;
+    struct stat st {};
+    if ((::mkdir(path.constData(), 0777) != 0 && errno != EEXIST) ||
+        ::stat(path.constData(), &st) != 0)
+        return false;
+    errno = ENOTDIR;
+    return S_ISDIR(st.st_mode);
 }
 
 // Writes `data` into the file at byte `at` onwards.
@@ -453,17 +466,21 @@ bool replaceFile(int dir, const QByteArray& base, const QByteArray& data, QStrin
 
 }  // namespace
 
-IniFile::IniFile(const QString& path) : path_(path)
+IniFile::IniFile(const QString& path) : IniFile(QFile::encodeName(path)) {}
+
+IniFile::IniFile(const QByteArray& path) : path_(path)
 {
     QByteArray data;
     QString why;
     const Load result = load(path, data, why);
     keepFile_ = result == Load::Refused;
     if (result == Load::Refused)
-        qCInfo(lcSettings).noquote() << "settings file" << path << "not read:" << why
-                                     << "- the defaults apply and the file is kept as it is";
+        qCInfo(lcSettings).noquote()
+            << "settings file" << QFile::decodeName(path) << "not read:" << why
+            << "- the defaults apply and the file is kept as it is";
     else if (result == Load::Missing && !path.isEmpty())
-        qCInfo(lcSettings).noquote() << "settings file" << path << "not there: the defaults apply";
+        qCInfo(lcSettings).noquote()
+            << "settings file" << QFile::decodeName(path) << "not there: the defaults apply";
     if (result != Load::Loaded)
         return;
     std::string_view rest = view(data);
@@ -542,8 +559,9 @@ void IniFile::writeValue(const QString& section, const QString& key, const QByte
 
 bool IniFile::save()
 {
-    const auto notWritten = [this](const QString& why) {
-        qCInfo(lcSettings).noquote() << "settings file" << path_ << "not written:" << why;
+    const QString shown = QFile::decodeName(path_);
+    const auto notWritten = [&shown](const QString& why) {
+        qCInfo(lcSettings).noquote() << "settings file" << shown << "not written:" << why;
         return false;
     };
     if (path_.isEmpty())
@@ -558,21 +576,25 @@ bool IniFile::save()
         return notWritten(QStringLiteral("it would be %1 bytes, more than the %2 read at most")
                               .arg(out.size())
                               .arg(kMaxSize));
-    const QFileInfo info(path_);
-    const QString folder = info.absolutePath();
-    if (!QDir().mkpath(folder))
-        return notWritten(QStringLiteral("its folder %1 could not be made").arg(folder));
-    const int dir =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const qsizetype slash = path_.lastIndexOf('/');
+    const QByteArray folder = slash < 0    ? QByteArray(".")
+                              : slash == 0 ? QByteArray("/")
+                                           : path_.left(slash);
+    const QByteArray base = path_.mid(slash + 1);
+    if (!makeFolders(folder))
+        return notWritten(QStringLiteral("its folder %1 could not be made: %2")
+                              .arg(QFile::decodeName(folder), errorText(errno)));
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
-        return notWritten(QStringLiteral("its folder %1: %2").arg(folder, errorText(errno)));
+        return notWritten(
+            QStringLiteral("its folder %1: %2").arg(QFile::decodeName(folder), errorText(errno)));
     QString why;
     bool inPlace = false;
-    const bool saved = replaceFile(dir, QFile::encodeName(info.fileName()), out, why, inPlace);
+    const bool saved = replaceFile(dir, base, out, why, inPlace);
     ::close(dir);
     if (saved && inPlace)
         qCInfo(lcSettings).noquote()
-            << "settings file" << path_ << "written in place: its folder takes no new file";
+            << "settings file" << shown << "written in place: its folder takes no new file";
     return saved || notWritten(why);
 }
 

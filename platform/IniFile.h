@@ -31,6 +31,8 @@ public:
     // Loads `path` if it is a regular file of at most kMaxSize bytes. A missing file, one
     // that cannot be read, a symbolic link, a directory or other special file in its place,
     // or a file that is too large all read as empty.
+    explicit IniFile(const QByteArray& path);
+    // The same for a path given as text, in the encoding of file names.
     explicit IniFile(const QString& path);
 
     // The value as a 32-bit integer: decimal with an optional sign, or hexadecimal after "$",
@@ -73,8 +75,8 @@ private:
     const QByteArray* valueLine(const QByteArray& section, const QByteArray& key) const;
     void writeValue(const QString& section, const QString& key, const QByteArray& value);
 
-    QString path_;
-    QByteArray bom_;  // a UTF-8 byte order mark the file began with, written back as it was
+    QByteArray path_;  // the bytes of the file's name: a folder name need not be UTF-8
+    QByteArray bom_;   // a UTF-8 byte order mark the file began with, written back as it was
     QList<Line> lines_;
     bool keepFile_ = false;  // a file is there that could not be loaded
 };

@@ -66,7 +66,7 @@ QString notPrivate(const QByteArray& path)
 // The folders that may hold lock and socket, in the order they are tried: the one of
 // `index`, made when it is missing; empty when it cannot be had, and then `why` tells why.
 constexpr int kFolders = 3;
-QString folderAt(int index, QString& why)
+QByteArray folderAt(int index, QString& why)
 {
     if (index == 0) {
         const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
@@ -78,7 +78,7 @@ QString folderAt(int index, QString& why)
             why = notPrivate(xdg);
             return {};
         }
-        return QFile::decodeName(xdg);
+        return xdg;
     }
     if (index == 1) {
         QByteArray cache = qgetenv("XDG_CACHE_HOME");
@@ -101,7 +101,7 @@ QString folderAt(int index, QString& why)
             why = notPrivate(own);
             return {};
         }
-        return QFile::decodeName(own);
+        return own;
     }
     const QByteArray tmp =
         QFile::encodeName(QDir::tempPath() + QStringLiteral("/quorvex-%1").arg(::getuid()));
@@ -109,26 +109,26 @@ QString folderAt(int index, QString& why)
         why = notPrivate(tmp);
         return {};
     }
-    return QFile::decodeName(tmp);
+    return tmp;
 }
 
 // The lock file may be there as a plain file of ours, or not yet.
-bool usableLockPath(const QString& path)
+bool usableLockPath(const QByteArray& path)
 {
     struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::lstat(path.constData(), &st) != 0)
         return errno == ENOENT;
     return S_ISREG(st.st_mode) && st.st_uid == ::getuid();
 }
 
-QString lockFile(const QString& folder, const QString& name)
+QByteArray lockFile(const QByteArray& folder, const QString& name)
 {
-    return folder + QLatin1Char('/') + name + QStringLiteral(".lock");
+    return folder + '/' + QFile::encodeName(name) + ".lock";
 }
 
-QString socketFile(const QString& folder, const QString& name)
+QByteArray socketFile(const QByteArray& folder, const QString& name)
 {
-    return folder + QLatin1Char('/') + name + QStringLiteral(".sock");
+    return folder + '/' + QFile::encodeName(name) + ".sock";
 }
 
 // Whether `path` fits the address of a local socket, with the terminating zero.
@@ -202,15 +202,13 @@ void SingleInstance::chooseFolder(int from)
         folder_ = folderAt(folderIndex_, why);
         if (!folder_.isEmpty() && !usableLockPath(lockFile(folder_, name_)))
             why = QStringLiteral("the lock file %1 is there, but no plain file of this user")
-                      .arg(lockFile(folder_, name_));
+                      .arg(lockPath());
         // A socket no start can reach would leave every later start waiting for an answer.
-        else if (!folder_.isEmpty() &&
-                 !fitsSocketAddress(QFile::encodeName(socketFile(folder_, name_))))
-            why = QStringLiteral("the socket path %1 is too long for a socket")
-                      .arg(socketFile(folder_, name_));
+        else if (!folder_.isEmpty() && !fitsSocketAddress(socketFile(folder_, name_)))
+            why = QStringLiteral("the socket path %1 is too long for a socket").arg(socketPath());
         else if (!folder_.isEmpty()) {
             abstract_ = false;
-            qCInfo(lcInstance).noquote() << "lock and socket in" << folder_;
+            qCInfo(lcInstance).noquote() << "lock and socket in" << QFile::decodeName(folder_);
             return;
         }
         qCInfo(lcInstance).noquote()
@@ -225,11 +223,11 @@ SingleInstance::~SingleInstance()
     release();
 }
 
-QString SingleInstance::runtimeFolder()
+QByteArray SingleInstance::runtimeFolder()
 {
     for (int i = 0; i < kFolders; ++i) {
         QString why;
-        const QString folder = folderAt(i, why);
+        const QByteArray folder = folderAt(i, why);
         if (!folder.isEmpty())
             return folder;
     }
@@ -238,12 +236,12 @@ QString SingleInstance::runtimeFolder()
 
 QString SingleInstance::lockPath() const
 {
-    return lockFile(folder_, name_);
+    return QFile::decodeName(lockFile(folder_, name_));
 }
 
 QString SingleInstance::socketPath() const
 {
-    return socketFile(folder_, name_);
+    return QFile::decodeName(socketFile(folder_, name_));
 }
 
 QByteArray SingleInstance::abstractName() const
@@ -256,7 +254,7 @@ bool SingleInstance::acquire()
     if (held_)
         return true;
     if (!abstract_) {
-        const QByteArray path = QFile::encodeName(lockPath());
+        const QByteArray path = lockFile(folder_, name_);
         const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         QString why;
         struct stat st {};
@@ -275,7 +273,8 @@ bool SingleInstance::acquire()
                 }
                 ::close(fd);
                 qCInfo(lcInstance).noquote()
-                    << "lock and socket not in" << folder_ << "- no socket there:" << why;
+                    << "lock and socket not in" << QFile::decodeName(folder_)
+                    << "- no socket there:" << why;
                 chooseFolder(folderIndex_ + 1);
                 return acquire();
             }
@@ -332,7 +331,7 @@ bool SingleInstance::acquire()
 int SingleInstance::bindSocket(QString& why) const
 {
     sockaddr_un addr;
-    const QByteArray path = QFile::encodeName(socketPath());
+    const QByteArray path = socketFile(folder_, name_);
     if (pathAddress(path, addr) == 0) {
         why = QStringLiteral("the socket path %1 is too long for a socket").arg(socketPath());
         return -1;
@@ -365,7 +364,7 @@ bool SingleInstance::listen()
         if (::listen(fd, 16) != 0) {
             const int why = errno;
             ::close(fd);
-            ::unlink(QFile::encodeName(socketPath()).constData());
+            ::unlink(socketFile(folder_, name_).constData());
             fd = -1;
             errno = why;
         }
@@ -522,7 +521,7 @@ SingleInstance::Answer SingleInstance::ask(const QString& caption, int timeoutMs
     why.clear();
     sockaddr_un addr;
     const socklen_t len = abstract_ ? abstractAddress(abstractName(), addr)
-                                    : pathAddress(QFile::encodeName(socketPath()), addr);
+                                    : pathAddress(socketFile(folder_, name_), addr);
     if (len == 0) {
         why = QStringLiteral("the path is too long for a socket");
         return Answer::None;
@@ -637,7 +636,7 @@ void SingleInstance::stopListening()
     ::close(listenFd_);
     listenFd_ = -1;
     if (!abstract_)
-        ::unlink(QFile::encodeName(socketPath()).constData());
+        ::unlink(socketFile(folder_, name_).constData());
     // Starts whose connection was taken but whose request has not been read are told that
     // this instance is ending, so that they wait for it instead of for an answer.
     while (!peers_.empty())
@@ -650,7 +649,7 @@ void SingleInstance::release()
     if (boundFd_ >= 0) {
         ::close(boundFd_);
         boundFd_ = -1;
-        ::unlink(QFile::encodeName(socketPath()).constData());
+        ::unlink(socketFile(folder_, name_).constData());
     }
     if (lockFd_ >= 0) {
         ::flock(lockFd_, LOCK_UN);

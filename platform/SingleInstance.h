@@ -78,8 +78,11 @@ public:
     // Drops the lock and stops listening.
     void release();
 
-    // The private folder of lock and socket, by the order above; empty when none can be had.
-    static QString runtimeFolder();
+    // The private folder of lock and socket, by the order above, as the bytes of its path;
+    // empty when none can be had.
+    static QByteArray runtimeFolder();
+    // Lock and socket path as text, for messages (the bytes of a name that is no UTF-8 are
+    // kept only by the paths the instance uses itself).
     QString lockPath() const;
     QString socketPath() const;
     // The socket name in the abstract namespace, used when no private folder can be had.
@@ -118,7 +121,7 @@ private:
     void notReached(const QString& why) const;
 
     QString name_;
-    QString folder_;
+    QByteArray folder_;  // the bytes of its path: a folder name need not be UTF-8
     int folderIndex_ = 0;
     bool abstract_ = false;
     bool held_ = false;

@@ -732,3 +732,22 @@ TEST_F(SingleInstanceTest, FolderWhereNoSocketCanBeMadeIsPassedOver)
         first.release();
     }
 }
+
+// A home whose name is no UTF-8 ("j\xF6rg" in Latin-1) and a runtime folder that cannot be
+// used: lock and socket go into the cache folder of that very home, and a second start
+// reaches the first there.
+TEST_F(SingleInstanceTest, LockInAHomeNamedInLatin1)
+{
+    app();
+    ::chmod(bytes(runtime_.path()).constData(), 0777);
+    const QByteArray home = bytes(home_.path()) + "/j\xF6rg";
+    ASSERT_EQ(::mkdir(home.constData(), 0700), 0);
+    qputenv("HOME", home);
+    SingleInstance first(name_);
+    ASSERT_TRUE(first.acquire());
+    ASSERT_TRUE(first.listen());
+    struct stat st {};
+    EXPECT_EQ(::lstat((home + "/.cache/quorvex/" + bytes(name_) + ".lock").constData(), &st), 0);
+    SingleInstance second(name_);
+    EXPECT_EQ(ask(second, QStringLiteral("Quorvex")), SingleInstance::Answer::Done);
+}
