@@ -466,21 +466,23 @@ bool replaceFile(int dir, const QByteArray& base, const QByteArray& data, QStrin
 
 }  // namespace
 
-IniFile::IniFile(const QString& path) : IniFile(QFile::encodeName(path)) {}
+IniFile::IniFile(const QString& path, For use) : IniFile(QFile::encodeName(path), use) {}
 
-IniFile::IniFile(const QByteArray& path) : path_(path)
+IniFile::IniFile(const QByteArray& path, For use) : path_(path)
 {
     QByteArray data;
-    QString why;
-    const Load result = load(path, data, why);
+    const Load result = load(path, data, unread_);
     keepFile_ = result == Load::Refused;
-    if (result == Load::Refused)
+    if (use == For::Reading && result == Load::Refused)
         qCInfo(lcSettings).noquote()
-            << "settings file" << QFile::decodeName(path) << "not read:" << why
+            << "settings file" << QFile::decodeName(path) << "not read:" << unread_
             << "- the defaults apply and the file is kept as it is";
-    else if (result == Load::Missing && !path.isEmpty())
+    else if (use == For::Reading && result == Load::Missing && !path.isEmpty())
         qCInfo(lcSettings).noquote()
             << "settings file" << QFile::decodeName(path) << "not there: the defaults apply";
+    // Said already where the file was read; else the save that keeps it says why.
+    if (use == For::Reading)
+        unread_.clear();
     if (result != Load::Loaded)
         return;
     std::string_view rest = view(data);
@@ -567,7 +569,11 @@ bool IniFile::save()
     if (path_.isEmpty())
         return notWritten(QStringLiteral("no path"));
     if (keepFile_)
-        return notWritten(QStringLiteral("what is there could not be read, so it is kept"));
+        return notWritten(
+            unread_.isEmpty()
+                ? QStringLiteral("what is there could not be read, so it is kept")
+                : QStringLiteral("what is there could not be read (%1), so it is kept")
+                      .arg(unread_));
     QByteArray out = bom_;
     for (const Line& line : lines_)
         out += line.text + line.end;

@@ -208,7 +208,10 @@ void SingleInstance::chooseFolder(int from)
             why = QStringLiteral("the socket path %1 is too long for a socket").arg(socketPath());
         else if (!folder_.isEmpty()) {
             abstract_ = false;
-            qCInfo(lcInstance).noquote() << "lock and socket in" << QFile::decodeName(folder_);
+            // Worth saying only where a folder before it was passed over.
+            if (folderIndex_ > 0)
+                qCInfo(lcInstance).noquote()
+                    << "lock and socket in" << QFile::decodeName(folder_) << "instead";
             return;
         }
         qCInfo(lcInstance).noquote()

@@ -91,7 +91,7 @@ void TForm1::speichern()
         qCInfo(lcSettings) << "settings file not written: there is no documents folder";
         return;
     }
-    IniFile ini(doku);
+    IniFile ini(doku, IniFile::For::Writing);
     ini.writeInteger(kSection, QStringLiteral("zln"), game.letzte);
     ini.writeInteger(kSection, QStringLiteral("acht"), game.acht);
     ini.writeBool(kSection, QStringLiteral("dopp"), game.doppelt);
