@@ -2,14 +2,13 @@
 
 #include "platform/Log.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string_view>
 
@@ -183,13 +182,13 @@ QString errorText(int error)
 // Reads at most IniFile::kMaxSize bytes of a regular file. Opened without blocking, so a
 // pipe or device put in the file's place cannot stall the start of the program. `why` tells
 // what kept a file that is there from being read.
-Load load(const QString& path, QByteArray& data, QString& why)
+Load load(const QByteArray& path, QByteArray& data, QString& why)
 {
     if (path.isEmpty())
         return Load::Missing;
     // Not through a symbolic link: the file is ours only where it is (ELOOP refuses a link).
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    const int fd =
+        ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
@@ -240,14 +239,23 @@ Load load(const QString& path, QByteArray& data, QString& why)
     return result;
 }
 
-// The name of a temporary file of the save beside `base`: base, a dot and six letters and
-// digits, not all of one case and not all digits, so that a name a person gives a copy
-// ("Qvrx_Stg.ini.backup", ".Backup", ".202401") never takes this form.
-bool isTemporaryName(std::string_view name, std::string_view base)
+// What the name of a temporary file of a save beside `base` begins with: the name marks it
+// as this program's, so that the temporary files of others (an editor saving the file, say)
+// are never taken for one.
+QByteArray temporaryPrefix(const QByteArray& base)
 {
-    if (name.size() != base.size() + 7 || !name.starts_with(base) || name[base.size()] != '.')
+    return base + ".quorvex-";
+}
+
+// The name of a temporary file of a save beside `base`: its prefix and six letters and
+// digits, not all of one case and not all digits, so that a name a person gives a copy
+// ("Qvrx_Stg.ini.quorvex-backup", "-Backup", "-202401") never takes this form.
+bool isTemporaryName(std::string_view name, const QByteArray& base)
+{
+    const QByteArray prefix = temporaryPrefix(base);
+    if (name.size() != std::size_t(prefix.size()) + 6 || !name.starts_with(view(prefix)))
         return false;
-    const std::string_view tail = name.substr(base.size() + 1);
+    const std::string_view tail = name.substr(std::size_t(prefix.size()));
     int lower = 0, upper = 0, digits = 0;
     for (const char c : tail) {
         if (c >= 'a' && c <= 'z')
@@ -268,16 +276,20 @@ QByteArray temporaryName(const QByteArray& base)
     static constexpr char kChars[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (;;) {
-        QByteArray name = base + '.';
+        QByteArray name = temporaryPrefix(base);
         for (int i = 0; i < 6; ++i)
             name += kChars[QRandomGenerator::global()->bounded(int(sizeof kChars - 1))];
-        if (isTemporaryName(view(name), view(base)))
+        if (isTemporaryName(view(name), base))
             return name;
     }
 }
 
+// How long a temporary file is left before it counts as one a cut-off save left, in seconds.
+// A save takes milliseconds; one of another copy of the program may be under way right now.
+constexpr time_t kStaleAfter = 10 * 60;
+
 // Removes what earlier saves left when they were cut off: regular files of ours with a
-// temporary name, no larger than a settings file can be.
+// temporary name, no larger than a settings file can be, last written minutes ago.
 void removeStaleTemporaries(int dir, const QByteArray& base)
 {
     const int fd = ::dup(dir);
@@ -289,15 +301,32 @@ void removeStaleTemporaries(int dir, const QByteArray& base)
         return;
     }
     ::rewinddir(entries);
+    const time_t now = ::time(nullptr);
     while (const dirent* e = ::readdir(entries)) {
-        if (!isTemporaryName(e->d_name, view(base)))
+        if (!isTemporaryName(e->d_name, base))
             continue;
         struct stat st {};
         if (::fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            st.st_uid == ::geteuid() && st.st_size <= IniFile::kMaxSize)
+            st.st_uid == ::geteuid() && st.st_size <= IniFile::kMaxSize &&
+            now - st.st_mtime > kStaleAfter)
             ::unlinkat(dir, e->d_name, 0);
     }
     ::closedir(entries);
+}
+
+// Makes the folder `path` and those above it that are missing, as the user's umask allows;
+// true when it is a folder now.
+bool makeFolders(const QByteArray& path)
+{
+    for (qsizetype at = path.indexOf('/', 1); at >= 0; at = path.indexOf('/', at + 1))
+        if (::mkdir(path.left(at).constData(), 0777) != 0 && errno != EEXIST)
+            return false;
+    struct stat st {};
+    if ((::mkdir(path.constData(), 0777) != 0 && errno != EEXIST) ||
+        ::stat(path.constData(), &st) != 0)
+        return false;
+    errno = ENOTDIR;
+    return S_ISDIR(st.st_mode);
 }
 
 // Writes `data` into the file at byte `at` onwards.
@@ -437,17 +466,23 @@ bool replaceFile(int dir, const QByteArray& base, const QByteArray& data, QStrin
 
 }  // namespace
 
-IniFile::IniFile(const QString& path) : path_(path)
+IniFile::IniFile(const QString& path, For use) : IniFile(QFile::encodeName(path), use) {}
+
+IniFile::IniFile(const QByteArray& path, For use) : path_(path)
 {
     QByteArray data;
-    QString why;
-    const Load result = load(path, data, why);
+    const Load result = load(path, data, unread_);
     keepFile_ = result == Load::Refused;
-    if (result == Load::Refused)
-        qCInfo(lcSettings).noquote() << "settings file" << path << "not read:" << why
-                                     << "- the defaults apply and the file is kept as it is";
-    else if (result == Load::Missing && !path.isEmpty())
-        qCInfo(lcSettings).noquote() << "settings file" << path << "not there: the defaults apply";
+    if (use == For::Reading && result == Load::Refused)
+        qCInfo(lcSettings).noquote()
+            << "settings file" << QFile::decodeName(path) << "not read:" << unread_
+            << "- the defaults apply and the file is kept as it is";
+    else if (use == For::Reading && result == Load::Missing && !path.isEmpty())
+        qCInfo(lcSettings).noquote()
+            << "settings file" << QFile::decodeName(path) << "not there: the defaults apply";
+    // Said already where the file was read; else the save that keeps it says why.
+    if (use == For::Reading)
+        unread_.clear();
     if (result != Load::Loaded)
         return;
     std::string_view rest = view(data);
@@ -526,14 +561,19 @@ void IniFile::writeValue(const QString& section, const QString& key, const QByte
 
 bool IniFile::save()
 {
-    const auto notWritten = [this](const QString& why) {
-        qCInfo(lcSettings).noquote() << "settings file" << path_ << "not written:" << why;
+    const QString shown = QFile::decodeName(path_);
+    const auto notWritten = [&shown](const QString& why) {
+        qCInfo(lcSettings).noquote() << "settings file" << shown << "not written:" << why;
         return false;
     };
     if (path_.isEmpty())
         return notWritten(QStringLiteral("no path"));
     if (keepFile_)
-        return notWritten(QStringLiteral("what is there could not be read, so it is kept"));
+        return notWritten(
+            unread_.isEmpty()
+                ? QStringLiteral("what is there could not be read, so it is kept")
+                : QStringLiteral("what is there could not be read (%1), so it is kept")
+                      .arg(unread_));
     QByteArray out = bom_;
     for (const Line& line : lines_)
         out += line.text + line.end;
@@ -542,21 +582,25 @@ bool IniFile::save()
         return notWritten(QStringLiteral("it would be %1 bytes, more than the %2 read at most")
                               .arg(out.size())
                               .arg(kMaxSize));
-    const QFileInfo info(path_);
-    const QString folder = info.absolutePath();
-    if (!QDir().mkpath(folder))
-        return notWritten(QStringLiteral("its folder %1 could not be made").arg(folder));
-    const int dir =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const qsizetype slash = path_.lastIndexOf('/');
+    const QByteArray folder = slash < 0    ? QByteArray(".")
+                              : slash == 0 ? QByteArray("/")
+                                           : path_.left(slash);
+    const QByteArray base = path_.mid(slash + 1);
+    if (!makeFolders(folder))
+        return notWritten(QStringLiteral("its folder %1 could not be made: %2")
+                              .arg(QFile::decodeName(folder), errorText(errno)));
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
-        return notWritten(QStringLiteral("its folder %1: %2").arg(folder, errorText(errno)));
+        return notWritten(
+            QStringLiteral("its folder %1: %2").arg(QFile::decodeName(folder), errorText(errno)));
     QString why;
     bool inPlace = false;
-    const bool saved = replaceFile(dir, QFile::encodeName(info.fileName()), out, why, inPlace);
+    const bool saved = replaceFile(dir, base, out, why, inPlace);
     ::close(dir);
     if (saved && inPlace)
         qCInfo(lcSettings).noquote()
-            << "settings file" << path_ << "written in place: its folder takes no new file";
+            << "settings file" << shown << "written in place: its folder takes no new file";
     return saved || notWritten(why);
 }
 

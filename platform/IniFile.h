@@ -28,10 +28,17 @@ public:
     // What is read from the file at most; a larger file is treated as missing.
     static constexpr qint64 kMaxSize = 1024 * 1024;
 
+    // What the file is loaded for: to read settings from it, when the log says why the
+    // defaults apply (no file, or one that was not read); or to write settings into it and
+    // save, when only a save that is not made says why.
+    enum class For { Reading, Writing };
+
     // Loads `path` if it is a regular file of at most kMaxSize bytes. A missing file, one
     // that cannot be read, a symbolic link, a directory or other special file in its place,
     // or a file that is too large all read as empty.
-    explicit IniFile(const QString& path);
+    explicit IniFile(const QByteArray& path, For use = For::Reading);
+    // The same for a path given as text, in the encoding of file names.
+    explicit IniFile(const QString& path, For use = For::Reading);
 
     // The value as a 32-bit integer: decimal with an optional sign, or hexadecimal after "$",
     // "0x" or "0X" (the sign, if any, comes first). A missing key, an empty value, a value
@@ -56,8 +63,11 @@ public:
     // that is there but was not loaded (unreadable, too large, a symbolic link, not a regular
     // file) or that belongs to another user is never touched, nor is anything a link points
     // to. A save that would make the file larger than kMaxSize is refused, so the file stays
-    // one its reader takes. Temporary files an interrupted save left beside the file are
-    // removed. Returns whether the file was written.
+    // one its reader takes. Temporary files an interrupted save of this program left beside
+    // the file are removed once they are minutes old; a younger one may be another copy's
+    // save under way, and temporary files of other programs are left alone. Several copies
+    // may save the one file at once: each save is made, and the file is whole. Returns
+    // whether the file was written.
     bool save();
 
 private:
@@ -70,10 +80,11 @@ private:
     const QByteArray* valueLine(const QByteArray& section, const QByteArray& key) const;
     void writeValue(const QString& section, const QString& key, const QByteArray& value);
 
-    QString path_;
-    QByteArray bom_;  // a UTF-8 byte order mark the file began with, written back as it was
+    QByteArray path_;  // the bytes of the file's name: a folder name need not be UTF-8
+    QByteArray bom_;   // a UTF-8 byte order mark the file began with, written back as it was
     QList<Line> lines_;
     bool keepFile_ = false;  // a file is there that could not be loaded
+    QString unread_;         // why it was not, when the log has not said it yet
 };
 
 }  // namespace quorvex

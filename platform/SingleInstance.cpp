@@ -7,11 +7,13 @@
 #include <QFile>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -29,6 +31,12 @@ const QByteArray kDone = "done\n";
 const QByteArray kClosing = "closing\n";
 // The longest request taken: a caption and its line end.
 constexpr qsizetype kMaxRequest = 4096;
+// How long a connection may take to send its request, in ms; a start sends it at once.
+constexpr int kRequestMs = 1000;
+// How many connections without a whole request are held at a time.
+constexpr std::size_t kMaxPeers = 32;
+// How long the listener rests when no descriptor is left for a connection, in ms.
+constexpr int kRestMs = 100;
 // How often a start that waits for a closing instance asks the lock's holder again, in ms.
 constexpr int kAskAgainMs = 250;
 
@@ -58,7 +66,7 @@ QString notPrivate(const QByteArray& path)
 // The folders that may hold lock and socket, in the order they are tried: the one of
 // `index`, made when it is missing; empty when it cannot be had, and then `why` tells why.
 constexpr int kFolders = 3;
-QString folderAt(int index, QString& why)
+QByteArray folderAt(int index, QString& why)
 {
     if (index == 0) {
         const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
@@ -70,7 +78,7 @@ QString folderAt(int index, QString& why)
             why = notPrivate(xdg);
             return {};
         }
-        return QFile::decodeName(xdg);
+        return xdg;
     }
     if (index == 1) {
         QByteArray cache = qgetenv("XDG_CACHE_HOME");
@@ -93,7 +101,7 @@ QString folderAt(int index, QString& why)
             why = notPrivate(own);
             return {};
         }
-        return QFile::decodeName(own);
+        return own;
     }
     const QByteArray tmp =
         QFile::encodeName(QDir::tempPath() + QStringLiteral("/quorvex-%1").arg(::getuid()));
@@ -101,26 +109,26 @@ QString folderAt(int index, QString& why)
         why = notPrivate(tmp);
         return {};
     }
-    return QFile::decodeName(tmp);
+    return tmp;
 }
 
 // The lock file may be there as a plain file of ours, or not yet.
-bool usableLockPath(const QString& path)
+bool usableLockPath(const QByteArray& path)
 {
     struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::lstat(path.constData(), &st) != 0)
         return errno == ENOENT;
     return S_ISREG(st.st_mode) && st.st_uid == ::getuid();
 }
 
-QString lockFile(const QString& folder, const QString& name)
+QByteArray lockFile(const QByteArray& folder, const QString& name)
 {
-    return folder + QLatin1Char('/') + name + QStringLiteral(".lock");
+    return folder + '/' + QFile::encodeName(name) + ".lock";
 }
 
-QString socketFile(const QString& folder, const QString& name)
+QByteArray socketFile(const QByteArray& folder, const QString& name)
 {
-    return folder + QLatin1Char('/') + name + QStringLiteral(".sock");
+    return folder + '/' + QFile::encodeName(name) + ".sock";
 }
 
 // Whether `path` fits the address of a local socket, with the terminating zero.
@@ -194,15 +202,16 @@ void SingleInstance::chooseFolder(int from)
         folder_ = folderAt(folderIndex_, why);
         if (!folder_.isEmpty() && !usableLockPath(lockFile(folder_, name_)))
             why = QStringLiteral("the lock file %1 is there, but no plain file of this user")
-                      .arg(lockFile(folder_, name_));
+                      .arg(lockPath());
         // A socket no start can reach would leave every later start waiting for an answer.
-        else if (!folder_.isEmpty() &&
-                 !fitsSocketAddress(QFile::encodeName(socketFile(folder_, name_))))
-            why = QStringLiteral("the socket path %1 is too long for a socket")
-                      .arg(socketFile(folder_, name_));
+        else if (!folder_.isEmpty() && !fitsSocketAddress(socketFile(folder_, name_)))
+            why = QStringLiteral("the socket path %1 is too long for a socket").arg(socketPath());
         else if (!folder_.isEmpty()) {
             abstract_ = false;
-            qCInfo(lcInstance).noquote() << "lock and socket in" << folder_;
+            // Worth saying only where a folder before it was passed over.
+            if (folderIndex_ > 0)
+                qCInfo(lcInstance).noquote()
+                    << "lock and socket in" << QFile::decodeName(folder_) << "instead";
             return;
         }
         qCInfo(lcInstance).noquote()
@@ -217,11 +226,11 @@ SingleInstance::~SingleInstance()
     release();
 }
 
-QString SingleInstance::runtimeFolder()
+QByteArray SingleInstance::runtimeFolder()
 {
     for (int i = 0; i < kFolders; ++i) {
         QString why;
-        const QString folder = folderAt(i, why);
+        const QByteArray folder = folderAt(i, why);
         if (!folder.isEmpty())
             return folder;
     }
@@ -230,12 +239,12 @@ QString SingleInstance::runtimeFolder()
 
 QString SingleInstance::lockPath() const
 {
-    return lockFile(folder_, name_);
+    return QFile::decodeName(lockFile(folder_, name_));
 }
 
 QString SingleInstance::socketPath() const
 {
-    return socketFile(folder_, name_);
+    return QFile::decodeName(socketFile(folder_, name_));
 }
 
 QByteArray SingleInstance::abstractName() const
@@ -248,7 +257,7 @@ bool SingleInstance::acquire()
     if (held_)
         return true;
     if (!abstract_) {
-        const QByteArray path = QFile::encodeName(lockPath());
+        const QByteArray path = lockFile(folder_, name_);
         const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         QString why;
         struct stat st {};
@@ -256,9 +265,21 @@ bool SingleInstance::acquire()
             why = qt_error_string(errno);
         } else if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid()) {
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-                lockFd_ = fd;
-                held_ = true;
-                return true;
+                // The socket is made with the lock: held in a folder where no socket can be
+                // made (no free inode, no write permission), the lock would leave every later
+                // start waiting for an answer that cannot come.
+                boundFd_ = bindSocket(why);
+                if (boundFd_ >= 0) {
+                    lockFd_ = fd;
+                    held_ = true;
+                    return true;
+                }
+                ::close(fd);
+                qCInfo(lcInstance).noquote()
+                    << "lock and socket not in" << QFile::decodeName(folder_)
+                    << "- no socket there:" << why;
+                chooseFolder(folderIndex_ + 1);
+                return acquire();
             }
             const int error = errno;
             ::close(fd);
@@ -310,6 +331,28 @@ bool SingleInstance::acquire()
     return true;
 }
 
+int SingleInstance::bindSocket(QString& why) const
+{
+    sockaddr_un addr;
+    const QByteArray path = socketFile(folder_, name_);
+    if (pathAddress(path, addr) == 0) {
+        why = QStringLiteral("the socket path %1 is too long for a socket").arg(socketPath());
+        return -1;
+    }
+    // Only the lock holder gets here, so a socket file left over is stale.
+    ::unlink(path.constData());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::chmod(path.constData(), 0600) == 0)
+        return fd;
+    why = qt_error_string(errno);
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(path.constData());
+    }
+    return -1;
+}
+
 bool SingleInstance::listen()
 {
     if (!held_ || listenFd_ >= 0)
@@ -319,25 +362,17 @@ bool SingleInstance::listen()
         // The listener gets a descriptor of its own: the name stays bound, and so the lock
         // held, until release() even when listening stops first.
         fd = ::fcntl(abstractFd_, F_DUPFD_CLOEXEC, 0);
-    } else {
-        sockaddr_un addr;
-        const QByteArray path = QFile::encodeName(socketPath());
-        if (pathAddress(path, addr) == 0) {
-            qCInfo(lcInstance).noquote()
-                << "a second start cannot reach this one: the socket path is too long:"
-                << socketPath();
-            return false;
-        }
-        // Only the lock holder gets here, so a socket file left over is stale.
-        ::unlink(path.constData());
-        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (fd >= 0 && (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
-                        ::chmod(path.constData(), 0600) != 0 || ::listen(fd, 16) != 0)) {
+    } else if (boundFd_ >= 0) {
+        fd = std::exchange(boundFd_, -1);
+        if (::listen(fd, 16) != 0) {
             const int why = errno;
             ::close(fd);
+            ::unlink(socketFile(folder_, name_).constData());
             fd = -1;
             errno = why;
         }
+    } else {
+        errno = EBADF;  // no lock of this folder's
     }
     if (fd < 0) {
         qCInfo(lcInstance).noquote()
@@ -350,6 +385,13 @@ bool SingleInstance::listen()
     listenFd_ = fd;
     listening_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(listening_, &QSocketNotifier::activated, this, &SingleInstance::takeConnections);
+    overdue_ = new QTimer(this);
+    overdue_->setSingleShot(true);
+    connect(overdue_, &QTimer::timeout, this, &SingleInstance::dropOverdue);
+    rested_ = new QTimer(this);
+    rested_->setSingleShot(true);
+    rested_->setInterval(kRestMs);
+    connect(rested_, &QTimer::timeout, listening_, [this] { listening_->setEnabled(true); });
     return true;
 }
 
@@ -361,48 +403,102 @@ void SingleInstance::setClosingCheck(std::function<bool()> closing)
 void SingleInstance::takeConnections()
 {
     for (;;) {
-        const int peer = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (peer < 0)
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            const int error = errno;
+            if (error == EINTR || error == ECONNABORTED)
+                continue;
+            if (error == EAGAIN || error == EWOULDBLOCK)
+                return;
+            // Out of descriptors: the one of the peer that has waited longest is the next
+            // connection's.
+            if ((error == EMFILE || error == ENFILE) && !peers_.empty()) {
+                dropPeer(peers_.begin());
+                continue;
+            }
+            // The connection stays in the backlog, where the listener would find it ready
+            // again at once, over and over: the listener rests for a moment instead.
+            listening_->setEnabled(false);
+            rested_->start();
+            if (!(said_ & 1))
+                qCInfo(lcInstance).noquote()
+                    << "no connection taken for a while:" << qt_error_string(error);
+            said_ |= 1;
             return;
-        if (!sameUser(peer)) {
+        }
+        if (!sameUser(fd)) {
             qCInfo(lcInstance) << "a request from a process of another user refused";
-            ::close(peer);
+            ::close(fd);
             continue;
         }
-        auto* notifier = new QSocketNotifier(peer, QSocketNotifier::Read, this);
-        connect(notifier, &QSocketNotifier::activated, this,
-                [this, peer, notifier] { readRequest(peer, notifier); });
+        if (peers_.size() >= kMaxPeers) {
+            if (!(said_ & 2))
+                qCInfo(lcInstance) << kMaxPeers
+                                   << "connections without a whole request held; "
+                                      "the oldest are let go for newer ones";
+            said_ |= 2;
+            dropPeer(peers_.begin());
+        }
+        auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        const auto peer =
+            peers_.insert(peers_.end(), Peer{fd, notifier, {}, QDeadlineTimer(kRequestMs)});
+        connect(notifier, &QSocketNotifier::activated, this, [this, peer] { readRequest(peer); });
+        if (!overdue_->isActive())
+            overdue_->start(kRequestMs);
+        // A start sends its request right after it has connected: mostly it is there already.
+        readRequest(peer);
     }
 }
 
-void SingleInstance::readRequest(int fd, QSocketNotifier* notifier)
+void SingleInstance::readRequest(Peers::iterator peer)
 {
     // One request is one line: the caption of the window to bring forward.
-    QByteArray request = notifier->property("request").toByteArray();
+    QByteArray& request = peer->request;
     char buffer[512];
     ssize_t n = -1;
-    while (request.size() <= kMaxRequest && (n = ::read(fd, buffer, sizeof buffer)) > 0)
+    while (request.size() <= kMaxRequest && (n = ::read(peer->fd, buffer, sizeof buffer)) > 0)
         request.append(buffer, qsizetype(n));
     const qsizetype end = request.indexOf('\n');
     const bool gone = n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR);
-    if (end < 0 && !gone && request.size() <= kMaxRequest) {
-        notifier->setProperty("request", request);
+    if (end < 0 && !gone && request.size() <= kMaxRequest)
         return;
-    }
     // Done with this peer: a whole line, a peer that went away, or too much without a line.
-    notifier->setEnabled(false);
-    notifier->deleteLater();
     const bool line = end >= 0 && end <= kMaxRequest;
     if (!line && !gone)
         qCInfo(lcInstance) << "a request longer than" << kMaxRequest << "bytes dropped";
     const bool closing = line && closing_ && closing_();
-    if (line) {
-        const QByteArray& reply = closing ? kClosing : kDone;
-        ::send(fd, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
-    }
-    ::close(fd);
+    const QString caption = line ? QString::fromUtf8(request.left(end)) : QString();
+    dropPeer(peer, !line ? QByteArray() : closing ? kClosing : kDone);
     if (line && !closing)
-        emit activationRequested(QString::fromUtf8(request.left(end)));
+        emit activationRequested(caption);
+}
+
+void SingleInstance::dropPeer(Peers::iterator peer, const QByteArray& reply)
+{
+    // Called from the notifier's own signal, among others: it goes once that has returned.
+    peer->notifier->setEnabled(false);
+    peer->notifier->deleteLater();
+    if (!reply.isEmpty())
+        ::send(peer->fd, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::close(peer->fd);
+    peers_.erase(peer);
+}
+
+void SingleInstance::dropOverdue()
+{
+    bool dropped = false;
+    while (!peers_.empty() && peers_.front().deadline.hasExpired()) {
+        // While this instance ends, a start that is that slow is told so, as one whose request
+        // is read on the way out is; it then waits for the end instead of for an answer.
+        dropPeer(peers_.begin(), closing_ && closing_() ? kClosing : QByteArray());
+        dropped = true;
+    }
+    if (dropped && !(said_ & 4))
+        qCInfo(lcInstance) << "a connection that sent no whole request within" << kRequestMs
+                           << "ms let go";
+    said_ |= dropped ? 4 : 0;
+    if (!peers_.empty())
+        overdue_->start(int(qMax<qint64>(1, peers_.front().deadline.remainingTime())));
 }
 
 SingleInstance::Answer SingleInstance::requestActivation(const QString& caption,
@@ -428,7 +524,7 @@ SingleInstance::Answer SingleInstance::ask(const QString& caption, int timeoutMs
     why.clear();
     sockaddr_un addr;
     const socklen_t len = abstract_ ? abstractAddress(abstractName(), addr)
-                                    : pathAddress(QFile::encodeName(socketPath()), addr);
+                                    : pathAddress(socketFile(folder_, name_), addr);
     if (len == 0) {
         why = QStringLiteral("the path is too long for a socket");
         return Answer::None;
@@ -536,26 +632,28 @@ void SingleInstance::stopListening()
         return;
     delete listening_;
     listening_ = nullptr;
+    delete overdue_;
+    overdue_ = nullptr;
+    delete rested_;
+    rested_ = nullptr;
     ::close(listenFd_);
     listenFd_ = -1;
     if (!abstract_)
-        ::unlink(QFile::encodeName(socketPath()).constData());
+        ::unlink(socketFile(folder_, name_).constData());
     // Starts whose connection was taken but whose request has not been read are told that
-    // this instance is ending, so that they wait for it instead of for an answer. (A peer
-    // done with has its notifier disabled and its socket closed already.)
-    for (auto* peer : findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly)) {
-        if (!peer->isEnabled())
-            continue;
-        const auto fd = int(peer->socket());
-        delete peer;
-        ::send(fd, kClosing.constData(), size_t(kClosing.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
-        ::close(fd);
-    }
+    // this instance is ending, so that they wait for it instead of for an answer.
+    while (!peers_.empty())
+        dropPeer(peers_.begin(), kClosing);
 }
 
 void SingleInstance::release()
 {
     stopListening();
+    if (boundFd_ >= 0) {
+        ::close(boundFd_);
+        boundFd_ = -1;
+        ::unlink(socketFile(folder_, name_).constData());
+    }
     if (lockFd_ >= 0) {
         ::flock(lockFd_, LOCK_UN);
         ::close(lockFd_);

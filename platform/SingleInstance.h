@@ -3,9 +3,14 @@
 #include <QObject>
 #include <QString>
 
+#include <QByteArray>
+#include <QDeadlineTimer>
+
 #include <functional>
+#include <list>
 
 class QSocketNotifier;
+class QTimer;
 
 namespace quorvex {
 
@@ -18,10 +23,17 @@ namespace quorvex {
 // cache folder ($XDG_CACHE_HOME or ~/.cache), a folder "quorvex-<uid>" under the temp dir;
 // each only when it is a directory of the user that nobody else can write to, the lock
 // file in it is a plain file of the user, and the socket path in it fits a socket address.
+// A folder where the socket cannot be made (no free inode, say) is passed over like one
+// where the lock cannot be had: the lock is taken only together with the socket.
 // Another user can pre-empt the folder under the temp dir, but not the two before it. When
 // none of them can be had, lock and request go through a socket name of the user in the
 // abstract namespace instead (which says so in the log): a second window is still refused
 // wherever a first one answers.
+//
+// A connection that has not sent its request within a second is dropped, and only a few are
+// held at a time: a new one pushes out the one that has waited longest, so that a process
+// that opens connections and sends nothing can neither use up the descriptors nor keep a
+// second start out. Out of descriptors, the listener rests until one is free again.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -66,8 +78,11 @@ public:
     // Drops the lock and stops listening.
     void release();
 
-    // The private folder of lock and socket, by the order above; empty when none can be had.
-    static QString runtimeFolder();
+    // The private folder of lock and socket, by the order above, as the bytes of its path;
+    // empty when none can be had.
+    static QByteArray runtimeFolder();
+    // Lock and socket path as text, for messages (the bytes of a name that is no UTF-8 are
+    // kept only by the paths the instance uses itself).
     QString lockPath() const;
     QString socketPath() const;
     // The socket name in the abstract namespace, used when no private folder can be had.
@@ -82,23 +97,45 @@ private:
     // Takes the first usable folder from the one of index `from` on, else the abstract
     // namespace.
     void chooseFolder(int from);
+    // A connection taken whose request has not been read whole yet.
+    struct Peer {
+        int fd = -1;
+        QSocketNotifier* notifier = nullptr;
+        QByteArray request;
+        QDeadlineTimer deadline;
+    };
+    using Peers = std::list<Peer>;
+    // Makes the socket of the chosen folder, bound but not yet listening; -1 when it cannot
+    // be made, and then `why` tells why.
+    int bindSocket(QString& why) const;
     void takeConnections();
-    void readRequest(int fd, QSocketNotifier* notifier);
+    // Reads what has arrived; once the request is whole, or cannot be any more, the peer is
+    // answered and let go.
+    void readRequest(Peers::iterator peer);
+    // Lets go of a peer: its notifier goes, its socket is closed after `reply`, if any.
+    void dropPeer(Peers::iterator peer, const QByteArray& reply = {});
+    // Drops the peers whose request is overdue and waits for the next one's.
+    void dropOverdue();
     // requestActivation without its log: `why` is empty once answered, else says why not.
     Answer ask(const QString& caption, int timeoutMs, QString& why) const;
     void notReached(const QString& why) const;
 
     QString name_;
-    QString folder_;
+    QByteArray folder_;  // the bytes of its path: a folder name need not be UTF-8
     int folderIndex_ = 0;
     bool abstract_ = false;
     bool held_ = false;
     bool warned_ = false;
     int lockFd_ = -1;
+    int boundFd_ = -1;     // the socket in the folder of the lock, until it listens
     int abstractFd_ = -1;  // the bound socket that is the lock in the abstract namespace
     std::function<bool()> closing_;
     int listenFd_ = -1;
     QSocketNotifier* listening_ = nullptr;
+    Peers peers_;                // oldest first
+    QTimer* overdue_ = nullptr;  // for the oldest peer's deadline
+    QTimer* rested_ = nullptr;   // the listener's rest when descriptors ran out
+    int said_ = 0;               // what the log has told about such peers already, as bits
 };
 
 }  // namespace quorvex

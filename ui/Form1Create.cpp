@@ -2,10 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QPainter>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
@@ -15,6 +13,7 @@
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/Sound.h"
+#include "platform/UserDirs.h"
 #include "platform/VersionInfo.h"
 #include "platform/WindowShape.h"
 #include "ui/Captions.h"
@@ -234,22 +233,15 @@ void TForm1::FormCreate()
     });
     pfeil->move(40, pfeil->y());
     pfeil2->move(338, pfeil2->y());
-    // Without a home of the user (HOME unset, empty or not an absolute path) there is no
-    // documents folder of theirs, only one Qt would make up at the root of the file system:
-    // then the defaults apply and no file is kept.
-    const bool home = QDir::isAbsolutePath(qEnvironmentVariable("HOME"));
-    QString documents =
-        home ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : QString();
-    if (!documents.isEmpty()) {
-        if (!documents.endsWith(QLatin1Char('/')))
-            documents += QLatin1Char('/');
-        doku = documents + QStringLiteral("Qvrx_Stg.ini");
-    } else if (!home) {
-        qCInfo(lcSettings) << "no settings file: HOME is unset, empty or no absolute path, so "
-                              "there is no documents folder; the defaults apply";
-    } else {
-        qCInfo(lcSettings) << "no settings file: no documents folder; the defaults apply";
-    }
+    // Without a home of the user there is no documents folder of theirs, only one Qt would
+    // make up at the root of the file system: then the defaults apply and no file is kept.
+    // The path keeps the bytes of the names it is made of, UTF-8 or not.
+    QString why;
+    const QByteArray documents = quorvex::documentsFolder(why);
+    if (!documents.isEmpty())
+        doku = documents + (documents.endsWith('/') ? "" : "/") + "Qvrx_Stg.ini";
+    else
+        qCInfo(lcSettings).noquote() << "no settings file:" << why << "- the defaults apply";
     resize(565, height());
     Panel1->resize(width(), Panel1->height());
 

@@ -18,7 +18,7 @@ const QString kSection = QStringLiteral("Setup");
 void TForm1::lesen()
 {
     // Without a documents folder there is no file: the reader's defaults apply.
-    const IniFile ini(doku.isEmpty() ? QString() : doku);
+    const IniFile ini(doku);
     game.letzte = ini.readInteger(kSection, QStringLiteral("zln"), 12);
     game.acht = static_cast<std::uint8_t>(ini.readInteger(kSection, QStringLiteral("acht"), 6));
     game.doppelt = ini.readBool(kSection, QStringLiteral("dopp"), false);
@@ -91,7 +91,7 @@ void TForm1::speichern()
         qCInfo(lcSettings) << "settings file not written: there is no documents folder";
         return;
     }
-    IniFile ini(doku);
+    IniFile ini(doku, IniFile::For::Writing);
     ini.writeInteger(kSection, QStringLiteral("zln"), game.letzte);
     ini.writeInteger(kSection, QStringLiteral("acht"), game.acht);
     ini.writeBool(kSection, QStringLiteral("dopp"), game.doppelt);

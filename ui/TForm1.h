@@ -88,7 +88,7 @@ public:
     int h = 0;      // height of the hole picture "gr"
     QRgb c = 0;     // board colour: the top-left pixel of "gr"
     int unten = 0;  // the board frame's lower edge with 12 rows
-    QString doku;   // the settings file's path; empty without a documents folder
+    QByteArray doku;  // the settings file's path, its bytes; empty without a documents folder
     int fpo = 0;    // left edge where the slide-in ends
     int llp = 0;    // left edge during the slide-in
 

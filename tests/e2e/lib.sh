@@ -129,6 +129,25 @@ has_program_icon() {
     [ "$(echo "$icons" | tail -n 1)" = "256 $(convert "$png" -crop 1x1+128+128 -depth 8 rgba:- | od -An -tu1 | xargs)" ]
 }
 
+# As root: $prog runs program $1 as nobody, whose sanitizer reports (of the sanitizer build)
+# go to a folder nobody may write; no_sanitizer_reports fails the test on any of them.
+as_nobody() {
+  chmod 755 "$sandbox"
+  reports=$sandbox/reports
+  mkdir "$reports"; chown 65534:65534 "$reports"
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}log_path=$reports/sanitizer"
+  export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}log_path=$reports/sanitizer"
+  prog=$sandbox/as-nobody
+  printf '#!/bin/sh\nexec setpriv --reuid=65534 --regid=65534 --clear-groups -- "%s"\n' "$1" >"$prog"
+  chmod 755 "$prog"
+}
+no_sanitizer_reports() {
+  if [ -n "${reports:-}" ] && compgen -G "$reports/sanitizer.*" >/dev/null; then
+    cat "$reports"/sanitizer.* >&2
+    fail "no sanitizer reports"
+  fi
+}
+
 # The settings file holds line $1 (without its CR LF).
 saved() { grep -q "^$1"$'\r$' "$HOME/Documents/Qvrx_Stg.ini" 2>/dev/null; }
 

@@ -9,16 +9,8 @@ ini="$HOME/Documents/Qvrx_Stg.ini"
 printf '[Setup]\r\nzln=12\r\nacht=6\r\ndopp=0\r\nton=1\r\n' >"$ini"
 if [ "$(id -u)" -eq 0 ]; then
   # Home, runtime folder and settings file are nobody's; the documents folder stays root's.
-  chmod 755 "$sandbox"
   chown 65534:65534 "$HOME" "$XDG_RUNTIME_DIR" "$ini"
-  # Sanitizer reports of the sanitizer build go where nobody may write them.
-  reports=$sandbox/reports
-  mkdir "$reports"; chown 65534:65534 "$reports"
-  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}log_path=$reports/sanitizer"
-  export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}log_path=$reports/sanitizer"
-  prog=$sandbox/as-nobody
-  printf '#!/bin/sh\nexec setpriv --reuid=65534 --regid=65534 --clear-groups -- "%s"\n' "$1" >"$prog"
-  chmod 755 "$prog"
+  as_nobody "$1"
 else
   prog=$1
 fi
@@ -42,8 +34,5 @@ xdotool key Escape
 check "the next start ends" wait_for 10 ended
 stop_program
 check "the next start read the eight colours" saved acht=8
-if [ -n "${reports:-}" ] && compgen -G "$reports/sanitizer.*" >/dev/null; then
-  cat "$reports"/sanitizer.* >&2
-  fail "no sanitizer reports"
-fi
+no_sanitizer_reports
 finish

@@ -82,4 +82,26 @@ check "deep runtime folder: the first window is restored" wait_for 5 is_normal "
 check "deep runtime folder: no second window appeared" one_main_window
 stop_program
 
+# A runtime folder that holds the lock file but has no inode left for the socket (as root: a
+# tmpfs of two inodes): the first start passes it over for the next folder, and a second start
+# still brings its window back at once instead of waiting ten seconds for an answer.
+if [ "$(id -u)" -eq 0 ]; then
+  full=$sandbox/full
+  mkdir -m 700 "$full"
+  if mount -t tmpfs -o nr_inodes=2,mode=0700 tmpfs "$full"; then
+    trap 'umount -l "$full"; cleanup_sandbox' EXIT
+    : >"$full/AA4AD702-NUV140123-B652-50C7F685BE4C.lock"
+    XDG_RUNTIME_DIR=$full start_program
+    xdotool windowminimize "$win"
+    wait_for 5 is_iconic "$win"
+    start=$(date +%s%N)
+    XDG_RUNTIME_DIR=$full "$prog" & second=$!
+    echo "runtime folder without a free inode:"
+    brought_forward "$second" "$start" "$win" "$app"
+    stop_program
+  else
+    fail "a tmpfs of two inodes can be mounted"
+  fi
+fi
+
 finish

@@ -7,9 +7,11 @@
 
 #include <climits>
 #include <csignal>
+#include <ctime>
 #include <optional>
 #include <string>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -606,32 +608,61 @@ TEST(IniFileSave, FolderThatTakesNoNewFile)
 }
 
 // Temporary files of saves that were cut off (a kill between writing and renaming) go at the
-// next save; files a person named alike, and anything not a plain file of ours, stay.
-TEST(IniFileSave, RemovesTemporariesOfCutOffSaves)
+// next save once they are minutes old. A younger one, which may be another copy's save under
+// way, stays, as do files a person named alike, temporary files of other programs (an editor
+// saving the file makes them beside it, under the same name with six letters and digits
+// after a dot), and anything not a plain file of ours.
+TEST(IniFileSave, RemovesOldTemporariesOfCutOffSavesOnly)
 {
     Folder folder;
     IniFile ini(folder.holding("[Setup]\r\nzln=11\r\n"));
-    const QStringList stale = {QStringLiteral("Qvrx_Stg.ini.a1B2c3"),
-                               QStringLiteral("Qvrx_Stg.ini.ZqxYwV"),
-                               QStringLiteral("Qvrx_Stg.ini.000x00")};
-    QStringList kept = {
-        QStringLiteral("Qvrx_Stg.ini"),         QStringLiteral("Qvrx_Stg.ini.backup"),
-        QStringLiteral("Qvrx_Stg.ini.Backup"),  QStringLiteral("Qvrx_Stg.ini.202401"),
-        QStringLiteral("Qvrx_Stg.ini.a1B2c3d"), QStringLiteral("Qvrx_Stg.ini.a1B2c"),
-        QStringLiteral("Qvrx_Stg.ini.a1-2c3"),  QStringLiteral("Other.ini.a1B2c3"),
-        QStringLiteral("Qvrx_Stg.ini.D1r2x3"),  QStringLiteral("Qvrx_Stg.ini.L1nk2x")};
-    for (const QString& name : stale)
+    const QStringList stale = {QStringLiteral("Qvrx_Stg.ini.quorvex-a1B2c3"),
+                               QStringLiteral("Qvrx_Stg.ini.quorvex-ZqxYwV"),
+                               QStringLiteral("Qvrx_Stg.ini.quorvex-000x00")};
+    QStringList kept = {QStringLiteral("Qvrx_Stg.ini"),
+                        QStringLiteral("Qvrx_Stg.ini.quorvex-backup"),
+                        QStringLiteral("Qvrx_Stg.ini.quorvex-Backup"),
+                        QStringLiteral("Qvrx_Stg.ini.quorvex-202401"),
+                        QStringLiteral("Qvrx_Stg.ini.quorvex-a1B2c3d"),
+                        QStringLiteral("Qvrx_Stg.ini.quorvex-a1B2c"),
+                        QStringLiteral("Qvrx_Stg.ini.quorvex-a1-2c3"),
+                        QStringLiteral("Other.ini.quorvex-a1B2c3"),
+                        QStringLiteral("Qvrx_Stg.ini.a1B2c3"),
+                        QStringLiteral("Qvrx_Stg.ini.D1r2x3"),
+                        QStringLiteral("Qvrx_Stg.ini.quorvex-D1r2x3"),
+                        QStringLiteral("Qvrx_Stg.ini.quorvex-L1nk2x")};
+    // An hour ago, and a moment ago.
+    const auto written = [&](const QString& name, qint64 secondsAgo) {
+        const QByteArray path = QFile::encodeName(folder.dir.filePath(name));
+        const timespec when[2] = {{::time(nullptr) - secondsAgo, 0},
+                                  {::time(nullptr) - secondsAgo, 0}};
+        return ::utimensat(AT_FDCWD, path.constData(), when, AT_SYMLINK_NOFOLLOW) == 0;
+    };
+    for (const QString& name : stale) {
         put(folder.dir.filePath(name), "[Setup]\r\nzln=1");
-    for (const QString& name : kept.mid(1, 7))
+        ASSERT_TRUE(written(name, 3600));
+    }
+    for (const QString& name : kept.mid(1, 8)) {
         put(folder.dir.filePath(name), "a copy\r\n");
-    ASSERT_TRUE(QDir(folder.dir.path()).mkdir(QStringLiteral("Qvrx_Stg.ini.D1r2x3")));
-    ASSERT_TRUE(
-        QFile::link(folder.ini(), folder.dir.filePath(QStringLiteral("Qvrx_Stg.ini.L1nk2x"))));
+        ASSERT_TRUE(written(name, 3600));
+    }
+    ASSERT_TRUE(QDir(folder.dir.path()).mkdir(QStringLiteral("Qvrx_Stg.ini.quorvex-D1r2x3")));
+    ASSERT_TRUE(QFile::link(folder.ini(),
+                            folder.dir.filePath(QStringLiteral("Qvrx_Stg.ini.quorvex-L1nk2x"))));
+    ASSERT_TRUE(written(QStringLiteral("Qvrx_Stg.ini.quorvex-L1nk2x"), 3600));
+    put(folder.dir.filePath(QStringLiteral("Qvrx_Stg.ini.D1r2x3")), "[Setup]\r\nzln=1");
+    ASSERT_TRUE(written(QStringLiteral("Qvrx_Stg.ini.D1r2x3"), 3600));
+    const QString young = QStringLiteral("Qvrx_Stg.ini.quorvex-y0uNg1");
+    put(folder.dir.filePath(young), "[Setup]\r\nzln=1");
+    ASSERT_TRUE(written(young, 60));
+    kept.append(young);
     if (::geteuid() == 0) {
-        const QString foreign = folder.dir.filePath(QStringLiteral("Qvrx_Stg.ini.F0reiN"));
-        put(foreign, "theirs");
-        ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
-        kept.append(QStringLiteral("Qvrx_Stg.ini.F0reiN"));
+        const QString foreign = QStringLiteral("Qvrx_Stg.ini.quorvex-F0reiN");
+        put(folder.dir.filePath(foreign), "theirs");
+        ASSERT_TRUE(written(foreign, 3600));
+        ASSERT_EQ(
+            ::chown(QFile::encodeName(folder.dir.filePath(foreign)).constData(), 65534, 65534), 0);
+        kept.append(foreign);
     }
 
     writeSettings(ini, {12, 6, false, true});
@@ -641,6 +672,39 @@ TEST(IniFileSave, RemovesTemporariesOfCutOffSaves)
     kept.sort();
     EXPECT_EQ(left.join(u' ').toStdString(), kept.join(u' ').toStdString());
     EXPECT_EQ(contents(folder.ini()), kDefaultFile);
+}
+
+// Several copies saving the one file at the same moment (a player who started the program
+// twice with different homes sharing the documents folder, or the fuzzer's children): every
+// save is made, none takes away the temporary file of another, and what is left is one
+// whole file of them and nothing beside it.
+TEST(IniFileSave, SavesAtTheSameMomentAllSucceed)
+{
+    Folder folder;
+    const QString path = folder.holding(kDefaultFile);
+    constexpr int kCopies = 4, kSaves = 1000;
+    pid_t copies[kCopies];
+    for (int i = 0; i < kCopies; ++i) {
+        copies[i] = ::fork();
+        ASSERT_GE(copies[i], 0);
+        if (copies[i] == 0) {
+            int failed = 0;
+            for (int n = 0; n < kSaves; ++n) {
+                IniFile ini(path);
+                writeSettings(ini, {11 + i % 2, 4 + 2 * (i % 3), i % 2 == 0, n % 2 == 0});
+                failed += !ini.save();
+            }
+            ::_exit(failed == 0 ? 0 : 1);
+        }
+    }
+    for (const pid_t copy : copies) {
+        int status = -1;
+        ASSERT_EQ(::waitpid(copy, &status, 0), copy);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "a save of copy " << copy << " failed";
+    }
+    EXPECT_EQ(folder.entries(), QStringList{QStringLiteral("Qvrx_Stg.ini")});
+    EXPECT_EQ(contents(path).size(), kDefaultFile.size());
 }
 
 }  // namespace

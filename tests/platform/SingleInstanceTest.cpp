@@ -14,12 +14,17 @@
 #include <csignal>
 #include <cstddef>
 #include <cstring>
+#include <ctime>
 #include <functional>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -483,4 +488,266 @@ TEST_F(SingleInstanceTest, StartWaitingForAClosingInstance)
         }
         EXPECT_TRUE(built) << "the waiting start caught the lock every time";
     }
+}
+
+namespace {
+
+// How many descriptors this process has open.
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd"))
+                   .entryList(QDir::NoDotAndDotDot | QDir::System)
+                   .size());
+}
+
+// Processor time this process has used so far, in ms.
+qint64 cpuMs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// A process of the user that connects `count` times to `path`, sends one byte on each
+// connection and holds them all; it writes the number it got through to `ready` and then
+// waits until it is killed. It gives up once the listener has taken nothing for a second.
+pid_t holdConnections(const QByteArray& path, int count, int ready)
+{
+    const pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    int got = 0;
+    for (int i = 0, refused = 0; i < count && refused < 5; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const timeval wait{0, 200000};  // a full backlog fails the connect after 200 ms
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+        const bool sent =
+            ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+            ::send(fd, "Q", 1, MSG_NOSIGNAL) == 1;
+        got += sent;
+        refused = sent ? 0 : refused + 1;
+    }
+    [[maybe_unused]] const ssize_t n = ::write(ready, &got, sizeof got);
+    for (;;)
+        ::pause();
+}
+
+// A second start in a process of its own: exits with 0 once the first has answered "done".
+pid_t askFromOutside(const QByteArray& path)
+{
+    const pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::send(fd, "Quorvex\n", 8, MSG_NOSIGNAL) != 8)
+        ::_exit(2);
+    pollfd p{fd, POLLIN, 0};
+    char reply[16] = {};
+    const bool done = ::poll(&p, 1, 10000) == 1 && ::recv(fd, reply, sizeof reply - 1, 0) == 5 &&
+                      std::strcmp(reply, "done\n") == 0;
+    ::_exit(done ? 0 : 1);
+}
+
+// Runs the event loop until `condition` holds, at most `ms`.
+bool runUntil(const std::function<bool()>& condition, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+// Runs the event loop until the child process `pid` ends, at most `ms`: its exit code, or -1.
+int exitCode(pid_t pid, int ms)
+{
+    int status = -1;
+    bool ended = false;
+    runUntil([&] { return ended = ended || ::waitpid(pid, &status, WNOHANG) == pid; }, ms);
+    return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+// A connection that sends part of a request and then nothing is hung up on after a short
+// time; until then it is kept, so that a start caught between its connect and its request
+// still gets through.
+TEST_F(SingleInstanceTest, SilentConnectionIsDroppedAfterAShortTime)
+{
+    app();
+    SingleInstance first(name_);
+    int fd = -1;
+    ASSERT_NO_FATAL_FAILURE(listenWithAPeer(first, fd));
+    ASSERT_EQ(::send(fd, "Q", 1, MSG_NOSIGNAL), 1);
+    const auto hungUp = [fd] {
+        char c;
+        const ssize_t n = ::recv(fd, &c, 1, MSG_DONTWAIT);
+        return n == 0 || (n < 0 && errno != EAGAIN);
+    };
+    EXPECT_FALSE(runUntil(hungUp, 300)) << "dropped at once";
+    EXPECT_TRUE(runUntil(hungUp, 3000)) << "still held after 3 s";
+    ::close(fd);
+}
+
+// Many connections of the user's that each send one byte and wait, from another process: the
+// first instance holds only a few of them, spends next to no processor time on them, and a
+// second start still brings the window forward, whether descriptors are plenty, nearly gone
+// or all taken (by the process itself, so that none of them is the listener's to free; the
+// request then gets through once one is free again).
+TEST_F(SingleInstanceTest, HeldConnectionsLeaveRoomForASecondStart)
+{
+    app();
+    struct Case {
+        const char* name;
+        int spare;  // descriptors left under the limit; -1: the limit as it is
+    };
+    const Case cases[] = {
+        {"plenty of descriptors", -1}, {"descriptor limit near", 8}, {"no descriptor free", 0}};
+    rlimit normal{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &normal), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SingleInstance first(name_);
+        ASSERT_TRUE(first.acquire());
+        ASSERT_TRUE(first.listen());
+        const QByteArray path = bytes(first.socketPath());
+        int ready[2];
+        ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+        const int before = openDescriptors();
+        std::vector<int> fillers;
+        if (c.spare >= 0) {
+            rlimit low = normal;
+            low.rlim_cur = rlim_t(before + c.spare + 1);
+            ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        }
+        if (c.spare == 0)
+            for (int fd; (fd = ::dup(0)) >= 0;)
+                fillers.push_back(fd);
+
+        const pid_t holder = holdConnections(path, 1100, ready[1]);
+        ASSERT_GT(holder, 0);
+        int held = -1;
+        const auto connected = [&] {
+            pollfd p{ready[0], POLLIN, 0};
+            return ::poll(&p, 1, 0) == 1;
+        };
+        EXPECT_TRUE(runUntil(connected, 30000)) << "the holder never got through";
+        if (connected()) {
+            EXPECT_EQ(::read(ready[0], &held, sizeof held), ssize_t(sizeof held));
+        }
+        EXPECT_GT(held, 10) << "the holder got hardly any connection in";
+
+        const qint64 cpu = cpuMs();
+        QElapsedTimer clock;
+        clock.start();
+        QTest::qWait(1000);
+        // Waiting in poll costs nothing, however loaded the machine: a listener that finds the
+        // same connection ready again and again takes all of the second.
+        EXPECT_LT(cpuMs() - cpu, clock.elapsed() / 2) << "busy with the held connections";
+        EXPECT_LE(openDescriptors(), before + int(fillers.size()) + 40);
+
+        for (const int fd : fillers)
+            ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &normal);
+        QSignalSpy spy(&first, &SingleInstance::activationRequested);
+        const pid_t asker = askFromOutside(path);
+        EXPECT_EQ(exitCode(asker, 5000), 0) << "not answered";
+        EXPECT_TRUE(spy.count() == 1 || spy.wait(1000));
+        ::kill(asker, SIGKILL);
+        ::waitpid(asker, nullptr, 0);
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+        ::close(ready[0]);
+        ::close(ready[1]);
+    }
+}
+
+// A runtime folder where the lock file is there but no socket can be made: a file system
+// with no inode left (as root: a tmpfs of two inodes, its root and the lock file), or a
+// folder that takes no new file from this user. The
+// first start passes it over as it would a folder whose lock cannot be had, and a second start
+// reaches it there at once instead of waiting out its time without an answer.
+TEST_F(SingleInstanceTest, FolderWhereNoSocketCanBeMadeIsPassedOver)
+{
+    app();
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* name;
+        bool full;  // no inode left, else no write permission
+    };
+    const Case cases[] = {{"no inode left", true}, {"folder that takes no new file", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.full != root)
+            continue;  // the full file system needs root to mount; root writes anywhere
+        QTemporaryDir runtime, home, tmp;
+        use(runtime, home, tmp);
+        const QByteArray folder = bytes(runtime.path());
+        if (c.full) {
+            ASSERT_EQ(::mount("tmpfs", folder.constData(), "tmpfs", 0, "nr_inodes=2,mode=0700"), 0)
+                << std::strerror(errno);
+        }
+        const std::shared_ptr<void> undo(nullptr, [&](void*) {
+            ::chmod(folder.constData(), 0700);
+            if (c.full)
+                ::umount2(folder.constData(), MNT_DETACH);
+        });
+        {
+            QFile lock(runtime.filePath(name_ + QStringLiteral(".lock")));
+            ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        }
+        if (!c.full)
+            ::chmod(folder.constData(), 0500);
+
+        SingleInstance first(name_);
+        ASSERT_TRUE(first.acquire());
+        EXPECT_TRUE(first.listen());
+        EXPECT_FALSE(first.socketPath().startsWith(runtime.path())) << "the folder was kept";
+        QSignalSpy spy(&first, &SingleInstance::activationRequested);
+        // The second start, a process of its own: exits with 0 once it is the second.
+        QElapsedTimer clock;
+        clock.start();
+        const pid_t second = ::fork();
+        ASSERT_GE(second, 0);
+        if (second == 0) {
+            SingleInstance later(name_);
+            ::_exit(later.start(QStringLiteral("Quorvex"), 3000) == SingleInstance::Start::Second
+                        ? 0
+                        : 1);
+        }
+        EXPECT_EQ(exitCode(second, 10000), 0) << "not the second";
+        EXPECT_LT(clock.elapsed(), 2000) << "waited out its time";
+        EXPECT_TRUE(spy.count() == 1 || spy.wait(1000)) << "the window was not brought forward";
+        first.release();
+    }
+}
+
+// A home whose name is no UTF-8 ("j\xF6rg" in Latin-1) and a runtime folder that cannot be
+// used: lock and socket go into the cache folder of that very home, and a second start
+// reaches the first there.
+TEST_F(SingleInstanceTest, LockInAHomeNamedInLatin1)
+{
+    app();
+    ::chmod(bytes(runtime_.path()).constData(), 0777);
+    const QByteArray home = bytes(home_.path()) + "/j\xF6rg";
+    ASSERT_EQ(::mkdir(home.constData(), 0700), 0);
+    qputenv("HOME", home);
+    SingleInstance first(name_);
+    ASSERT_TRUE(first.acquire());
+    ASSERT_TRUE(first.listen());
+    struct stat st {};
+    EXPECT_EQ(::lstat((home + "/.cache/quorvex/" + bytes(name_) + ".lock").constData(), &st), 0);
+    SingleInstance second(name_);
+    EXPECT_EQ(ask(second, QStringLiteral("Quorvex")), SingleInstance::Answer::Done);
 }

@@ -89,7 +89,7 @@ TEST(MainWindowLayout, CreationValues)
     EXPECT_EQ(f.h, 25);
     EXPECT_EQ(f.c | 0xff000000u, qRgb(167, 107, 73));
     EXPECT_EQ(f.unten, 821);
-    EXPECT_TRUE(f.doku.endsWith(QStringLiteral("/Qvrx_Stg.ini")));
+    EXPECT_TRUE(f.doku.endsWith("/Qvrx_Stg.ini"));
     EXPECT_EQ(f.llp, -565);
     EXPECT_EQ(f.Timer1.interval(), 10);
     // The rounded window region leaves out the corner pixels only.
