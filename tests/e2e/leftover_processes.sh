@@ -69,7 +69,7 @@ start_marked() {
   win=$(main_windows)
   wait_for 10 settled "$win"
   xdotool windowactivate --sync "$win" 2>/dev/null
-  wait_for 10 grep -q '^quorvex.sound: no sound from now on' "$sandbox/stderr" ||
+  wait_for 10 grep -q '^quorvex.sound: no sound for now' "$sandbox/stderr" ||
     fail "the program tries the sound device"
 }
 # Ends the start by Esc (or by the signal $1) and checks that nothing of it is left.

@@ -16,7 +16,7 @@ start_with_rules() {
   QT_LOGGING_RULES=$1 "$prog" 2>"$sandbox/$2" & app=$!; pids+=("$app")
   check "the main window appears" wait_for 10 one_main_window
   check "the program says it stays silent" \
-    wait_for 10 grep -q '^quorvex.sound: no sound from now on' "$sandbox/$2"
+    wait_for 10 grep -q '^quorvex.sound: no sound for now' "$sandbox/$2"
   win=$(main_windows)
   wait_for 10 settled "$win"
   xdotool windowactivate --sync "$win" 2>/dev/null
