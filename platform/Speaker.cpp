@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -378,7 +379,14 @@ void Speaker::openDevice()
         return;
     d.state = Device::State::Opening;
     d.openDeadline = Clock::now() + kDeadline;
-    worker_ = std::thread([device = device_] { Device::run(device); });
+    try {
+        worker_ = std::thread([device = device_] { Device::run(device); });
+    } catch (const std::system_error& e) {
+        // No thread to open the device on (a limit on processes or memory): no sound.
+        d.state = Device::State::Failed;
+        d.tellSilent(QStringLiteral("no thread for the audio device: %1")
+                         .arg(QString::fromLocal8Bit(e.what())));
+    }
 }
 
 void Speaker::play(const QString& name, bool wait)
