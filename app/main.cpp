@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -144,6 +145,15 @@ int main(int argc, char* argv[])
         return 1;
     }
     QApplication app(argc, argv);
+    // The toolkit paints nothing into a window of fewer bits per pixel (it has no image
+    // format for one): say so instead of showing a black window.
+    if (const QScreen* screen = QGuiApplication::primaryScreen(); screen && screen->depth() < 15) {
+        std::fprintf(stderr,
+                     "Quorvex: the display shows %d bits per pixel; the game needs at least 15 "
+                     "(thousands of colours)\n",
+                     screen->depth());
+        return 1;
+    }
     quorvex::threads::keepPool();
     // Where threads are scarce, the accessibility bridge, whose session bus connection needs
     // a thread of the toolkit's, is made before the program's own threads take the room.
