@@ -21,7 +21,7 @@ err=$sandbox/stderr
 runner=()
 if [ "$(id -u)" -eq 0 ]; then
   uid=$((60000 + $$ % 5000))
-  while pgrep -U "$uid" >/dev/null; do uid=$((uid + 1)); done
+  while grep -qs "^Uid:[[:space:]]*$uid[[:space:]]" /proc/[0-9]*/status; do uid=$((uid + 1)); done
   chmod 755 "$sandbox"
   chown -R "$uid:$uid" "$sandbox/home" "$sandbox/run"
   reports=$sandbox/reports
