@@ -96,6 +96,10 @@ starts_after() {
 }
 
 if [ ${#runner[@]} -gt 0 ]; then
+  # The sanitizers' leak check stops the program on a thread of its own at the end, which
+  # the limit denies.
+  asan=$ASAN_OPTIONS
+  [ "$sanitized" = ON ] && export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
   # Beside the main thread the toolkit needs three: the display's reader, the session bus's
   # and one to paint on; the program's own (sound, icon reading, painting aside) do without.
   for n in 1 3; do refused "-u $n"; done
@@ -104,11 +108,15 @@ if [ ${#runner[@]} -gt 0 ]; then
     plays "-u $n" && ends_saved "-u $n" TERM
   done
   starts_after "-u 12"
+  export ASAN_OPTIONS=$asan
 else
   echo "skip: limits on processes (the program cannot run as a user of its own)"
 fi
 
+# The sanitizers check memory through a pipe of their own, which 16 descriptors leave none
+# for: there they are given 20.
 for n in 16 20; do
+  [ "$sanitized" = ON ] && [ "$n" -lt 20 ] && continue
   plays "-n $n" && ends_saved "-n $n" TERM
 done
 plays "-n 20" idle && ends_saved "-n 20" Escape
