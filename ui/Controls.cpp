@@ -214,8 +214,7 @@ void TImage::makeCanvasAside()
 
 void TImage::dropCanvasAside()
 {
-    if (aside_)
-        makeCanvas();
+    aside_.reset();  // its thread ends on its own
 }
 
 void TImage::paint(const std::function<void(QPainter&, bool detailed)>& draw)
