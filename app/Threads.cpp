@@ -44,23 +44,6 @@ bool finite(int resource)
     return ::getrlimit(resource, &l) == 0 && l.rlim_cur != RLIM_INFINITY;
 }
 
-bool gone(long tid)
-{
-    struct stat st {};
-    return ::stat(("/proc/self/task/" + std::to_string(tid)).c_str(), &st) != 0;
-}
-
-}  // namespace
-
-bool limited()
-{
-    // Thousands of processes, or a thousand files, leave room for the program's dozen.
-    return below(RLIMIT_NPROC, 4096) || below(RLIMIT_NOFILE, 1024) || finite(RLIMIT_AS) ||
-           finite(RLIMIT_DATA);
-}
-
-namespace {
-
 bool descriptorsFree(int count)
 {
     std::vector<int> fds;
@@ -75,7 +58,20 @@ bool descriptorsFree(int count)
     return int(fds.size()) == count;
 }
 
+bool gone(long tid)
+{
+    struct stat st {};
+    return ::stat(("/proc/self/task/" + std::to_string(tid)).c_str(), &st) != 0;
+}
+
 }  // namespace
+
+bool limited()
+{
+    // Thousands of processes, or a thousand files, leave room for the program's dozen.
+    return below(RLIMIT_NPROC, 4096) || below(RLIMIT_NOFILE, 1024) || finite(RLIMIT_AS) ||
+           finite(RLIMIT_DATA);
+}
 
 void shareHeap()
 {
