@@ -16,8 +16,10 @@
 
 namespace {
 
-// The handler's end of the pair; the handler only writes one byte to it.
+// The handler's end of the pair; the handler only writes one byte to it. The loop reads
+// the other.
 int g_signalWrite = -1;
+int g_signalRead = -1;
 
 constexpr std::array<int, 3> kSignals = {SIGTERM, SIGHUP, SIGINT};
 // What each of them did before; restored at the end.
@@ -41,32 +43,42 @@ void onSignal(int)
 
 }  // namespace
 
-Ending::Ending(std::function<void()> endNow, QObject* parent)
-    : QObject(parent), endNow_(std::move(endNow))
+void Ending::catchSignals()
 {
+    if (g_signalRead >= 0)
+        return;
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pair) != 0) {
         std::perror("Quorvex: no signal handling");
-    } else {
-        g_signalWrite = pair[1];
-        notifier_ = new QSocketNotifier(pair[0], QSocketNotifier::Read, this);
+        return;
+    }
+    g_signalRead = pair[0];
+    g_signalWrite = pair[1];
+    struct sigaction action {};
+    action.sa_handler = &onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+        const int s = kSignals[i];
+        if (::sigaction(s, nullptr, &g_before[i]) == 0 && g_before[i].sa_handler == SIG_IGN &&
+            keepsIgnored(s))
+            continue;
+        g_caught[i] = ::sigaction(s, &action, nullptr) == 0;
+    }
+}
+
+Ending::Ending(std::function<void()> endNow, QObject* parent)
+    : QObject(parent), endNow_(std::move(endNow))
+{
+    catchSignals();
+    if (g_signalRead >= 0) {
+        notifier_ = new QSocketNotifier(g_signalRead, QSocketNotifier::Read, this);
         connect(notifier_, &QSocketNotifier::activated, this, [this] {
             char buffer[16];
             while (::read(int(notifier_->socket()), buffer, sizeof buffer) > 0) {
             }
             end();
-        });
-        struct sigaction action {};
-        action.sa_handler = &onSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        for (std::size_t i = 0; i < kSignals.size(); ++i) {
-            const int s = kSignals[i];
-            if (::sigaction(s, nullptr, &g_before[i]) == 0 && g_before[i].sa_handler == SIG_IGN &&
-                keepsIgnored(s))
-                continue;
-            g_caught[i] = ::sigaction(s, &action, nullptr) == 0;
-        }
+        });  // also for a signal that came before the loop ran
     }
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
@@ -79,10 +91,12 @@ Ending::~Ending()
             ::sigaction(kSignals[i], &g_before[i], nullptr);
         g_caught[i] = false;
     }
-    if (notifier_) {
-        ::close(int(notifier_->socket()));
+    if (g_signalRead >= 0) {
+        delete notifier_;
+        notifier_ = nullptr;
+        ::close(g_signalRead);
         ::close(g_signalWrite);
-        g_signalWrite = -1;
+        g_signalRead = g_signalWrite = -1;
     }
 }
 

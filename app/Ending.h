@@ -18,6 +18,11 @@ public:
     explicit Ending(std::function<void()> endNow, QObject* parent = nullptr);
     ~Ending() override;
 
+    // Catches the signals from now on; the Ending made later acts on those that came
+    // meanwhile. Called before the toolkit starts, the descriptors it takes are there even
+    // where few may be open (the constructor takes them otherwise).
+    static void catchSignals();
+
     // Watches the native window `window` (an X window id).
     void watchWindow(quintptr window) { window_ = window; }
 

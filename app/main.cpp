@@ -1,16 +1,25 @@
 // The program's entry: one instance per user, the three windows in their order, the loop.
 
+#include <QAccessible>
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "CommandLine.h"
 #include "Ending.h"
+#include "Threads.h"
 #include "platform/DisplayScale.h"
 #include "platform/Resources.h"
 #include "platform/SessionBus.h"
@@ -49,10 +58,30 @@ void bringToFront(const QString& caption)
     }
 }
 
+// Two descriptors kept for the settings file, written as the program ends (its folder and
+// the file): where few may be open, the toolkit's would otherwise have taken the last.
+std::array<int, 2> g_spare{-1, -1};
+
+void keepSpareDescriptors()
+{
+    for (int& fd : g_spare)
+        fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
+
+void freeSpareDescriptors()
+{
+    for (int& fd : g_spare) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+}
+
 // Qt ends the process with exit() when the connection to the display breaks; the settings
 // are saved on the way out.
 void saveAtExit()
 {
+    freeSpareDescriptors();
     if (Form1)
         Form1->FormDestroy();
 }
@@ -110,9 +139,42 @@ int main(int argc, char* argv[])
         qputenv("QT_XCB_NO_MITSHM", "1");
     // One factor for the whole run, decided before Qt connects to the display.
     quorvex::scale::applyAtStart(userScale, TForm1::windowSize());
+    // A termination from here on saves and ends once the loop runs.
+    Ending::catchSignals();
+    const bool limited = quorvex::threads::limited();
+    if (limited) {
+        quorvex::threads::shareHeap();
+        keepSpareDescriptors();
+    }
+    if (limited && !quorvex::threads::roomForToolkit()) {
+        std::fputs(
+            "Quorvex: too few processes or open files allowed (ulimit -u, -n, -v) "
+            "for the toolkit's threads; not started\n",
+            stderr);
+        return 1;
+    }
     QApplication app(argc, argv);
-    // The icon's images are decoded while the windows are built.
-    std::thread iconReader([] { quorvex::res::mainIconImages(); });
+    // The toolkit paints nothing into a window of fewer bits per pixel (it has no image
+    // format for one): say so instead of showing a black window.
+    if (const QScreen* screen = QGuiApplication::primaryScreen(); screen && screen->depth() < 15) {
+        std::fprintf(stderr,
+                     "Quorvex: the display shows %d bits per pixel; the game needs at least 15 "
+                     "(thousands of colours)\n",
+                     screen->depth());
+        return 1;
+    }
+    quorvex::threads::keepPool();
+    // Where threads are scarce, the accessibility bridge, whose session bus connection needs
+    // a thread of the toolkit's, is made before the program's own threads take the room.
+    if (limited)
+        QAccessible::isActive();
+    // The icon's images are decoded while the windows are built; where no thread can be
+    // started, when the icon is set.
+    std::optional<std::thread> iconReader;
+    try {
+        iconReader.emplace([] { quorvex::res::mainIconImages(); });
+    } catch (const std::system_error&) {
+    }
     QApplication::setApplicationName(quorvex::kAppTitle);
     QApplication::setQuitOnLastWindowClosed(false);
     quorvex::res::registerFonts();
@@ -133,10 +195,14 @@ int main(int argc, char* argv[])
     // window (about a millisecond each, mostly for the 256-pixel image).
     Form1->winId();
     QApplication::setWindowIcon(quorvex::res::mainIcon());
-    iconReader.join();
+    if (iconReader)
+        iconReader->join();
     Form1->setWindowTitle(quorvex::kMainCaption);
     std::atexit(&saveAtExit);
-    Ending ending([] { Form1->endNow(); });
+    Ending ending([] {
+        freeSpareDescriptors();
+        Form1->endNow();
+    });
 
     Form1->show();
     ending.watchWindow(Form1->winId());
@@ -144,6 +210,7 @@ int main(int argc, char* argv[])
     const int rc = app.exec();
     instance.stopListening();
 
+    freeSpareDescriptors();
     destroyForms();
     // Only now, with the settings saved, may a waiting start take over.
     instance.release();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -391,7 +392,14 @@ void Speaker::openDevice()
         return;
     d.state = Device::State::Opening;
     d.openDeadline = Clock::now() + kDeadline;
-    worker_ = std::thread([device = device_] { Device::run(device); });
+    try {
+        worker_ = std::thread([device = device_] { Device::run(device); });
+    } catch (const std::system_error& e) {
+        // No thread to open the device on (a limit on processes or memory): no sound.
+        d.state = Device::State::Failed;
+        d.tellSilent(QStringLiteral("no thread for the audio device: %1")
+                         .arg(QString::fromLocal8Bit(e.what())));
+    }
 }
 
 bool Speaker::reopenIfFailed()
@@ -426,6 +434,8 @@ bool Speaker::reopenIfFailed()
     retryAt_ = now + std::chrono::milliseconds(std::min(wait, kRetryMostMs));
     retired_ = std::exchange(device_, std::make_shared<Device>());
     retiredWorker_ = std::move(worker_);
+    if (!retiredWorker_.joinable())
+        retired_.reset();  // it never had a thread (none could be made): nothing to close
     qCDebug(lcSound) << "opening the audio device again";
     openDevice();
     return true;

@@ -6,8 +6,13 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -88,7 +93,7 @@ void TImage::fillTiled(const QImage& tile, const QImage& detailTile)
         changed();
         return;
     }
-    if (aside_.valid())
+    if (aside_)
         makeCanvas();  // one being made aside is waited for and replaced
     if (!fill_)
         fill_ = Fill{picture_.size(), ground_, 1, QImage(), QImage(), QImage()};
@@ -118,6 +123,17 @@ void paintBoth(QImage& picture, QImage& detail,
     }
 }
 
+// An opaque tile repeated across `width` pixels (rounded up to whole tiles), one row of tiles.
+QImage tiledBand(const QImage& tile, int width)
+{
+    const QImage t = tile.convertToFormat(QImage::Format_RGB32);
+    QImage band((width + t.width() - 1) / t.width() * t.width(), t.height(), QImage::Format_RGB32);
+    for (int y = 0; y < t.height(); ++y)
+        for (int x = 0; x < band.width(); x += t.width())
+            std::memcpy(band.scanLine(y) + x * 4, t.constScanLine(y), size_t(t.width()) * 4);
+    return band;
+}
+
 }  // namespace
 
 std::pair<QImage, QImage> TImage::made(const Fill& fill)
@@ -130,20 +146,45 @@ std::pair<QImage, QImage> TImage::made(const Fill& fill)
         detail.setDevicePixelRatio(fill.ratio);
         detail.fill(fill.colour);
     }
-    if (!fill.tile.isNull()) {
-        paintBoth(picture, detail, [&](QPainter& p, bool detailed) {
-            // The detailed tile carries its device pixel ratio, so it tiles at the same size.
-            p.fillRect(QRect(QPoint(0, 0), fill.size),
-                       QBrush(detailed && !fill.detailTile.isNull() ? fill.detailTile : fill.tile));
-        });
+    if (fill.tile.isNull())
+        return {picture, detail};
+    if (detail.isNull() && !fill.tile.hasAlphaChannel() && !picture.isNull()) {
+        // Row by row from a band of tiles: a brush of the tile would fill this large an area
+        // on Qt's pool of threads and wait for them, which may be unable to start any.
+        const QImage band = tiledBand(fill.tile, picture.width());
+        for (int y = 0; y < picture.height(); ++y)
+            std::memcpy(picture.scanLine(y), band.constScanLine(y % band.height()),
+                        size_t(picture.width()) * 4);
+        return {picture, detail};
     }
+    paintBoth(picture, detail, [&](QPainter& p, bool detailed) {
+        // The detailed tile carries its device pixel ratio, so it tiles at the same size.
+        p.fillRect(QRect(QPoint(0, 0), fill.size),
+                   QBrush(detailed && !fill.detailTile.isNull() ? fill.detailTile : fill.tile));
+    });
     return {picture, detail};
 }
 
+struct TImage::Aside {
+    Fill fill;  // kept, to make the pixels here should the thread not deliver them in time
+    std::mutex mutex;
+    std::condition_variable done;
+    std::optional<std::pair<QImage, QImage>> made;
+};
+
 void TImage::makeCanvas() const
 {
-    if (aside_.valid()) {
-        std::tie(picture_, detail_) = aside_.get();
+    if (aside_) {
+        const std::shared_ptr<Aside> aside = std::exchange(aside_, nullptr);
+        std::unique_lock lock(aside->mutex);
+        if (aside->done.wait_for(lock, std::chrono::milliseconds(kAsideMs),
+                                 [&] { return aside->made.has_value(); })) {
+            std::tie(picture_, detail_) = std::move(*aside->made);
+            return;
+        }
+        // The thread is left to end on its own; it holds what it uses.
+        lock.unlock();
+        std::tie(picture_, detail_) = made(aside->fill);
         return;
     }
     if (!fill_)
@@ -153,15 +194,27 @@ void TImage::makeCanvas() const
 
 void TImage::makeCanvasAside()
 {
-    if (!fill_ || aside_.valid())
+    if (!fill_ || aside_)
         return;
-    aside_ = std::async(std::launch::async, &TImage::made, *std::exchange(fill_, std::nullopt));
+    auto aside = std::make_shared<Aside>();
+    aside->fill = *fill_;
+    try {
+        std::thread([aside] {
+            auto pixels = made(aside->fill);
+            const std::lock_guard lock(aside->mutex);
+            aside->made = std::move(pixels);
+            aside->done.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return;  // no thread to be had: made here when first needed
+    }
+    fill_.reset();
+    aside_ = std::move(aside);
 }
 
 void TImage::dropCanvasAside()
 {
-    if (aside_.valid())
-        aside_.get();
+    aside_.reset();  // its thread ends on its own
 }
 
 void TImage::paint(const std::function<void(QPainter&, bool detailed)>& draw)
@@ -217,7 +270,7 @@ void TImage::paintEvent(QPaintEvent* event)
     QPainter p(this);
     fitPainter(p, this);
     loadPicture();
-    if (aside_.valid())
+    if (aside_)
         makeCanvas();
     p.setClipRegion(event->region());
     const qreal ratio = devicePixelRatioF();
@@ -234,15 +287,8 @@ void TImage::paintEvent(QPaintEvent* event)
         // first frame would wait for.
         const QImage& tile = fill_->tile;
         QImage& band = fill_->band;
-        if (band.isNull() || band.width() < width()) {
-            const QImage t = tile.convertToFormat(QImage::Format_RGB32);
-            band = QImage((width() + t.width() - 1) / t.width() * t.width(), t.height(),
-                          QImage::Format_RGB32);
-            for (int y = 0; y < t.height(); ++y)
-                for (int x = 0; x < band.width(); x += t.width())
-                    std::memcpy(band.scanLine(y) + x * 4, t.constScanLine(y),
-                                size_t(t.width()) * 4);
-        }
+        if (band.isNull() || band.width() < width())
+            band = tiledBand(tile, width());
         const QRect area = event->rect() & rect();
         for (int y = area.top() / tile.height() * tile.height(); y <= area.bottom();
              y += tile.height())

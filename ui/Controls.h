@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include <functional>
-#include <future>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -68,7 +68,10 @@ public:
     // then the control paints the fill itself, the same pixels.
     void fillTiled(const QImage& tile, const QImage& detailTile);
     // Starts making the pixels of a canvas that holds its fill alone on a thread of their own,
-    // for a caller about to wait for something else; they are taken when first needed.
+    // for a caller about to wait for something else; they are taken when first needed. Where
+    // no thread can be started, or the pixels are not ready kAsideMs after they are needed,
+    // they are made on the calling thread instead.
+    static constexpr int kAsideMs = 500;
     void makeCanvasAside();
     // Draws on the picture and on its detailed twin alike, in the picture's pixels: `draw`
     // gets a painter for each and whether it is the twin's.
@@ -118,16 +121,17 @@ private:
         QImage band;  // `tile` repeated across the control, made when first painted
     };
     static std::pair<QImage, QImage> made(const Fill& fill);
+    struct Aside;  // pixels being made on a thread of their own
 
     mutable QImage picture_;
     QImage shown_;  // picture_ with the key colour left out, when transparent
     mutable QImage detail_;
     QImage shownDetail_;
     mutable std::optional<Fill> fill_;
-    mutable std::future<std::pair<QImage, QImage>> aside_;  // pixels being made aside
-    std::function<std::pair<QImage, QImage>()> later_;      // reads a picture not read yet
-    QColor ground_ = Qt::white;                             // the canvas's colour below its fill
-    qreal canvasRatio_ = 1;                                 // the density setCanvas was given
+    mutable std::shared_ptr<Aside> aside_;              // pixels being made aside
+    std::function<std::pair<QImage, QImage>()> later_;  // reads a picture not read yet
+    QColor ground_ = Qt::white;                         // the canvas's colour below its fill
+    qreal canvasRatio_ = 1;                             // the density setCanvas was given
     bool transparent_ = false;
     std::optional<QRgb> key_;
 };

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command inside a fresh X server (Xvfb) with a window manager (openbox) and stops
 # both afterwards, also when the command fails.
-# Usage: with-x.sh [-s WxH] [--wm NAME] -- command...
+# Usage: with-x.sh [-s WxH[xD]] [--wm NAME] -- command...
 #   --wm: the window manager, one of openbox (the default), xfwm4, metacity, marco, icewm and
 #   fluxbox; WITH_X_WM tells the command which one runs.
 set -u
@@ -26,7 +26,9 @@ trap cleanup EXIT INT TERM
 
 # Xvfb picks a free display itself and reports it on the pipe.
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+# A size may carry its depth (WxHxD); 24 bits unless it does.
+case $size in *x*x*) ;; *) size=${size}x24 ;; esac
+Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xs=$!
 for _ in $(seq 100); do
   [ -s "$work/display" ] && break
