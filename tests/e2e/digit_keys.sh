@@ -32,8 +32,16 @@ keys Return                                    # "Weiter"
 middle "$sandbox/ring.png" ${peg[rot]}         # the palette's ring before the pegs show
 middle "$sandbox/empty.png" $(hole 0 1)
 keys 1 s                                       # 1 before Start, then Start
-check "S starts a game: the palette shows" wait_for 10 palette_shown
-for colour in "${!peg[@]}"; do middle "$sandbox/$colour.png" ${peg[$colour]}; done
+# Each peg is taken once the whole palette shows (under load the pegs may show one by one).
+palette_taken() {
+  local colour
+  for colour in "${!peg[@]}"; do
+    middle "$sandbox/$colour.png" ${peg[$colour]}
+    same_pixels "$sandbox/$colour.png" "$sandbox/ring.png" && return 1
+  done
+  return 0
+}
+check "S starts a game: the palette shows" wait_for 10 palette_taken
 check "the palette's pegs differ in the middle" \
   sh -c "! cmp -s '$sandbox/rot.png' '$sandbox/blau.png' && ! cmp -s '$sandbox/rot.png' '$sandbox/tuerkis.png'"
 check "the first hole is empty: 1 before Start placed nothing" hole_shows 0 1 empty

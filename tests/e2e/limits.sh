@@ -113,9 +113,10 @@ else
   echo "skip: limits on processes (the program cannot run as a user of its own)"
 fi
 
-# The sanitizers check memory through a pipe of their own, which 16 descriptors leave none
-# for: there they are given 20.
-for n in 16 20; do
+# 17 descriptors: the three standard ones, the lock and the socket, the signal pair, the two
+# kept for the settings file and the toolkit's seven. The sanitizers check memory through a
+# pipe of their own, which 17 leave none for: there they are given 20.
+for n in 17 20; do
   [ "$sanitized" = ON ] && [ "$n" -lt 20 ] && continue
   plays "-n $n" && ends_saved "-n $n" TERM
 done
