@@ -43,8 +43,6 @@ check "sound is on after two switches (ton=1)" saved ton=1
 # the heart below the palette: such a try proves nothing, and a new game is played.
 heart() { shot "$1" 380 440 130 100; }
 no_main_window() { [ -z "$(main_windows)" ]; }
-# The watcher holds its connection to the X server; its first look follows at once.
-connected() { ls -l "/proc/$1/fd" 2>/dev/null | grep -q socket; }
 played=0
 for try in 1 2 3; do
   start_program
@@ -56,7 +54,7 @@ for try in 1 2 3; do
   "$xkept" $((wx + 396)) $((wy + 283)) 22 12 715909 1200 >"$sandbox/kept" &
   watcher=$!
   wait_for 20 connected "$watcher"
-  sleep 0.1   # the time of its first look
+  sleep 0.1   # its first look follows at once
   place 477 330 1 3 || fail "the blue peg lands in the first row"
   wait "$watcher"
   heart "$sandbox/after.png"

@@ -84,10 +84,12 @@ still() {
   a=$(xdotool getwindowgeometry "$1"); sleep 0.3; b=$(xdotool getwindowgeometry "$1")
   [ "$a" = "$b" ]
 }
+# True once process $1 holds a socket: a watcher of ours has its connection to the X server.
+connected() { ls -l "/proc/$1/fd" 2>/dev/null | grep -q socket; }
 # How many times the threads of process $1 have been run, added up: each wake-up counts one.
 runs() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $3 } END { print n + 0 }'; }
 # True when no thread of process $1 woke for 0.3 s: its timers have stopped (a slide has ended).
-idle() { local a; a=$(runs "$1"); sleep 0.3; [ "$(runs "$1")" = "$a" ]; }
+quiet() { local a; a=$(runs "$1"); sleep 0.3; [ "$(runs "$1")" = "$a" ]; }
 # Makes window $1 the active window, asking the window manager again until it is.
 activate() { wait_for 20 activated "$1"; }
 activated() { is_active "$1" || { xdotool windowactivate "$1" 2>/dev/null; false; }; }
@@ -197,6 +199,25 @@ has_program_icon() {
   [ "$(echo "$icons" | awk '{ printf "%s ", $1 }')" = "16 32 48 256 " ] &&
     [ "$(echo "$icons" | tail -n 1)" = "256 $(convert "$png" -crop 1x1+128+128 -depth 8 rgba:- | od -An -tu1 | xargs)" ]
 }
+
+# The streams of the program $app on the sound server: "running corked", counted.
+streams() {
+  pactl list sink-inputs 2>/dev/null | awk -v pid="\"$app\"" '
+    function count() { if (mine) { n++; c += corked } mine = 0; corked = 0 }
+    /^Sink Input #/ { count() }
+    /Corked: yes/ { corked = 1 }
+    $1 == "application.process.id" && $3 == pid { mine = 1 }
+    END { count(); printf "%d %d\n", n - c, c }'
+}
+# The program's sounds have been heard: the server holds only its one corked stream, kept for
+# the next sound.
+sounds_heard() { [ "$(streams)" = "0 1" ]; }
+# Recording from the sound server's monitor into file $1 (as $rec), and what it holds.
+record() { parec -d spk.monitor --raw --format=s16le --channels=1 --rate=22050 >"$1" & rec=$!; }
+rms() { sox -t raw -r 22050 -e signed -b 16 -c 1 "$1" -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}'; }
+louder() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+# File $1 holds a sound heard so far.
+heard() { louder "$(rms "$1")" 0.01; }
 
 # The settings file holds line $1 (without its CR LF).
 saved() { grep -q "^$1"$'\r$' "$HOME/Documents/Qvrx_Stg.ini" 2>/dev/null; }

@@ -44,7 +44,7 @@ for try in 1 2 3; do
 done
 check "the window was minimised during its slide-in" [ "$minimised_sliding" -eq 1 ]
 check "it is minimised" wait_for 20 iconic_seen "$sandbox/states-in"
-check "the slide-in ends while it is minimised (the program's timer stops)" wait_for 20 idle "$app"
+check "the slide-in ends while it is minimised (the program's timer stops)" wait_for 20 quiet "$app"
 check "it stays minimised while the slide-in goes on" stayed_iconic "$sandbox/states-in"
 check "it is still minimised after the slide-in" is_iconic "$win"
 xdotool windowactivate "$win"
