@@ -138,6 +138,13 @@ shot() { import -window root -crop "${4}x${5}+$((wx + $2))+$((wy + $3))" +repage
 same_pixels() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = "0" ]; }
 # changed FILE X Y W H: the rectangle no longer shows what FILE, a shot of it, holds.
 changed() { shot "$sandbox/now.png" "$2" "$3" "$4" "$5"; ! same_pixels "$1" "$sandbox/now.png"; }
+# changed_much FILE X Y W H: more than a tenth of the rectangle's pixels have changed, each by
+# more than a tenth (a picture shows in it, not a repaint's fringe at a fractional scale).
+changed_much() {
+  shot "$sandbox/now.png" "$2" "$3" "$4" "$5"
+  [ "$(compare -metric AE -fuzz 10% "$1" "$sandbox/now.png" null: 2>&1)" -gt \
+    "$(identify -format '%[fx:int(w * h / 10)]' "$1")" ] 2>/dev/null
+}
 # shows FILE X Y W H: the rectangle shows what FILE, a shot of it, holds.
 shows() { shot "$sandbox/now.png" "$2" "$3" "$4" "$5"; same_pixels "$1" "$sandbox/now.png"; }
 
@@ -151,14 +158,14 @@ hole() { echo "$((97 + 42 * $2)) $((198 + 55 * ($1 - 1))) 12 12"; }
 to_board() {
   shot "$sandbox/picture.png" $picture_area
   "$@"
-  wait_for 20 changed "$sandbox/picture.png" $picture_area
+  wait_for 20 changed_much "$sandbox/picture.png" $picture_area
 }
 # to_game COMMAND...: runs COMMAND, the player's way of starting a game on the board ("Start",
 # "Neu"); true once the lid has landed and the palette shows its pegs.
 to_game() {
   shot "$sandbox/palette.png" $palette_area
   "$@"
-  wait_for 20 changed "$sandbox/palette.png" $palette_area
+  wait_for 20 changed_much "$sandbox/palette.png" $palette_area
 }
 # place X Y R K: a click on the palette's peg at (X, Y), which slides into hole K of row R;
 # true once it has landed there and the program takes the next click.
@@ -166,7 +173,7 @@ place() {
   local at; at=$(hole "$3" "$4")
   shot "$sandbox/hole.png" $at
   point "$1" "$2"; xdotool click 1
-  wait_for 20 changed "$sandbox/hole.png" $at || return 1
+  wait_for 20 changed_much "$sandbox/hole.png" $at || return 1
   sleep 0.2   # the slide ends a step (25 ms) after the peg shows in its hole; a click before is not taken
 }
 
