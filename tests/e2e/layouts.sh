@@ -90,6 +90,7 @@ while read -r layout group digit akey mkey letters; do
     check "$layout: Esc asks" wait_for 20 has_question
     keys $kn
     check "$layout: N in the question answers no" wait_for 20 no_question
+    # (A window that minimises takes a while: more time for the key that must not.)
     [ "$mkey" = "$km" ] || { press $km; sleep 0.5; check "$layout: the key in the place of M leaves the window" is_normal "$win"; }
     keys "$mkey"
     check "$layout: M minimises" wait_for 20 is_iconic "$win"
@@ -98,7 +99,7 @@ while read -r layout group digit akey mkey letters; do
     sleep 1.5   # had S started a game, its lid would be down by now and Enter would be "Abbruch"
     check "$layout: Enter starts a game" to_game keys 36   # "Start"
     check "$layout: S started nothing" no_question
-    press $ka $km; sleep 0.5
+    press $ka $km; sleep 0.5   # more time for M, should it minimise
     check "$layout: A asks nothing" no_question
     check "$layout: M leaves the window" is_normal "$win"
     keys 9

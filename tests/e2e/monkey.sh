@@ -49,8 +49,8 @@ round() { # seed games events
   total_changes=$((total_changes + r_display_changes)); rounds=$((rounds + 1))
   if ! ended; then
     win=$(main_windows | head -n 1)
-    [ -n "$win" ] && activate "$win" && xdotool key Escape
-    if ! wait_for 20 ended; then
+    [ -n "$win" ] && xdotool windowactivate --sync "$win" 2>/dev/null && xdotool key Escape
+    if ! wait_for 4 ended; then   # else Esc found a game running and asks: a termination ends it
       kill -TERM "$app"
       wait_for 20 ended || { fail "round $1: the program does not end"; kill -9 "$app"; }
     fi
