@@ -11,10 +11,12 @@ here=$(dirname "$0")
 prog=$1
 fpo=357   # the centred place on the 1280 pixels wide screen
 
-# The window states that window $1 goes through, one a line, from now on into $2.
+# The window states that window $1 goes through, one a line, from now on into $2; returns once
+# the watcher has seen the window shown (it follows its changes from then on).
 watch_states() {
   xprop -spy -id "$1" WM_STATE 2>/dev/null | sed -un 's/^[[:space:]]*window state: //p' >"$2" &
   pids+=($!)
+  wait_for 30 grep -q Normal "$2"
 }
 # The states in file $1 do not show the window normal again after it was iconic.
 stayed_iconic() { awk '$1 == "Iconic" { i = 1 } i && $1 == "Normal" { bad = 1 } END { exit bad }' "$1"; }

@@ -32,11 +32,12 @@ wait_for 20 no_window
 # when it ends (Esc), is told that the first is closing instead of being left without an
 # answer. The client connects and sends nothing, as such a start would be at that moment.
 start_program
-sockets() { ls -l "/proc/$app/fd" 2>/dev/null | grep -c socket; }
-held=$(sockets)
-takes_more() { [ "$(sockets)" -gt "$held" ]; }
+sock=$XDG_RUNTIME_DIR/AA4AD702-NUV140123-B652-50C7F685BE4C.sock
+# A connection on the program's socket that it has accepted (connected, state 03, where one
+# still waiting in the queue is connecting, 02).
+accepted() { awk -v path="$sock" '$8 == path && $6 == "03" { found = 1 } END { exit !found }' /proc/net/unix; }
 reply=$(mktemp)
-python3 - "$XDG_RUNTIME_DIR/AA4AD702-NUV140123-B652-50C7F685BE4C.sock" >"$reply" <<'PY' &
+python3 - "$sock" >"$reply" <<'PY' &
 import socket, sys
 s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
 s.connect(sys.argv[1])
@@ -50,7 +51,7 @@ except OSError:
 sys.stdout.write(got.decode(errors="replace"))
 PY
 client=$!
-check "the first instance takes the connection" wait_for 20 takes_more   # nothing to read yet
+check "the first instance takes the connection" wait_for 20 accepted   # nothing to read yet
 xdotool key Escape
 check "the first instance ends on Esc" wait_for 30 ended
 wait "$client"
