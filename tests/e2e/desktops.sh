@@ -9,7 +9,13 @@ here=$(dirname "$0")
 prog=$1
 wmname=${WITH_X_WM:-openbox}
 
-start_program
+# Where the window comes to rest is the slide's own matter (some window managers place it
+# themselves): here it is enough that it stands still.
+"$prog" & app=$!; pids+=("$app")
+wait_for 30 one_main_window || { fail "$wmname: the main window appears"; finish; }
+win=$(main_windows)
+wait_for 30 still "$win" || fail "$wmname: the main window comes to rest"
+activate "$win" || fail "$wmname: the main window becomes active"
 eval "$(xdotool getwindowgeometry --shell "$win")"
 size="$WIDTH by $HEIGHT"
 hints=$(xprop -id "$win" WM_NORMAL_HINTS)

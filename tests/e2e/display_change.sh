@@ -8,9 +8,9 @@ here=$(dirname "$0")
 prog=$1
 
 "$prog" & app=$!; pids+=("$app")
-check "the main window appears" wait_for 10 one_main_window
+check "the main window appears" wait_for 30 one_main_window
 win=$(main_windows)
-wait_for 10 settled "$win"
+wait_for 30 settled "$win"
 
 change_display
 
@@ -22,7 +22,7 @@ notice() {
   done
 }
 has_notice() { [ -n "$(notice)" ]; }
-check "the notice shows" wait_for 5 has_notice
+check "the notice shows" wait_for 20 has_notice
 note=$(notice | head -n 1)
 check "the main window is hidden" sh -c "! xwininfo -id $win 2>/dev/null | grep -q IsViewable"
 pos=$(xdotool getwindowgeometry "$note" | sed -n 's/^ *Position: \([-0-9]*,[-0-9]*\).*/\1/p')
@@ -33,16 +33,18 @@ check "the notice belongs to the main window" \
 check "the notice has no taskbar entry" sh -c "xprop -id $note _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR"
 
 # A start while the notice shows is not lost: it waits for the program to end, then runs.
-"$prog" & second=$!; pids+=("$second")
-sleep 0.5
-check "a start while the notice shows waits" kill -0 "$second"
+told_closing() { grep -q 'the first instance is closing' "$sandbox/second.log"; }
+QT_LOGGING_RULES=quorvex.instance.info=true "$prog" 2>"$sandbox/second.log" & second=$!
+pids+=("$second")
+check "a start while the notice shows is told that the program is closing" wait_for 20 told_closing
+check "and waits" kill -0 "$second"
 
 xdotool mousemove 340 400 click 1   # on its text, away from the cross
 ended() { ! kill -0 "$app" 2>/dev/null; }
-check "a click on the notice ends the program" wait_for 5 ended
+check "a click on the notice ends the program" wait_for 30 ended
 wait "$app"; rc=$?
 check "with exit code 0 (got $rc)" [ "$rc" -eq 0 ]
 check "the settings were saved" [ -f "$HOME/Documents/Qvrx_Stg.ini" ]
-check "the start that waited shows its main window" wait_for 10 one_main_window
+check "the start that waited shows its main window" wait_for 30 one_main_window
 check "and keeps running" kill -0 "$second"
 finish

@@ -22,11 +22,11 @@ ended() { ! kill -0 "$1" 2>/dev/null; }
 # Two starts under the current environment: one window; the second ends at once.
 two_starts() {
   "$prog" 2>"$sandbox/first.err" & first=$!; pids+=("$first")
-  check "the first start shows its main window" wait_for 10 one_main_window
+  check "the first start shows its main window" wait_for 30 one_main_window
   win=$(main_windows)
-  wait_for 10 settled "$win"
+  wait_for 30 settled "$win"
   xdotool windowminimize "$win"
-  wait_for 5 is_iconic "$win"
+  wait_for 20 is_iconic "$win"
   local start rc took
   start=$(date +%s%N)
   "$prog" 2>"$sandbox/second.err" & second=$!; pids+=("$second")
@@ -34,11 +34,10 @@ two_starts() {
   if wait_for 2 ended "$second"; then wait "$second"; rc=$?; fi
   took=$(( ($(date +%s%N) - start) / 1000000 ))
   check "the second start ends within 2 s with 0 (got $rc after ${took} ms)" [ "$rc" = 0 ]
-  check "the first window is brought back" wait_for 5 is_normal "$win"
-  sleep 0.5
+  check "the first window is brought back" wait_for 20 is_normal "$win"
   check "no second window appeared" one_main_window
   kill -9 "$first" "$second" 2>/dev/null; wait "$first" "$second" 2>/dev/null
-  wait_for 5 sh -c '! xdotool search --name "^Quorvex" >/dev/null 2>&1'
+  wait_for 20 sh -c '! xdotool search --name "^Quorvex" >/dev/null 2>&1'
 }
 
 if [ "$root" -eq 1 ]; then
@@ -68,7 +67,8 @@ if [ "$root" -eq 1 ]; then
   # namespace: this case gets one of its own, so that no other run can meet it (X is
   # still reached through its socket file).
   wrap=(); unshare --net true 2>/dev/null && wrap=(unshare --net)
-  export -f two_starts ended check fail wait_for main_windows one_main_window settled is_iconic \
+  export -f two_starts ended check fail wait_for main_windows one_main_window settled rest_place \
+    centred_in within_a_pixel window_at is_iconic \
     is_normal wm_state finish
   documents=0; [ -e /Documents ] && documents=1
   export prog sandbox caption failures documents

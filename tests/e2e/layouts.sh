@@ -12,9 +12,10 @@ here=$(dirname "$0")
 prog=$1
 xpoke=$2
 ini="$HOME/Documents/Qvrx_Stg.ini"
-press() { "$xpoke" keys "$@"; sleep 0.3; }
-# The key of code $1 pressed, the abort question is open.
-asks_after() { press "$1"; has_question; }
+keys() { "$xpoke" keys "$@"; }
+# Keys whose effect is waited for are pressed with keys; press leaves time after them for a
+# check that they did nothing.
+press() { keys "$@"; sleep 0.3; }
 shift_key=+50
 
 # X key codes of the physical keys, by where they stand on a US keyboard.
@@ -27,7 +28,7 @@ use() {
   local _
   for _ in 1 2; do
     [ "$("$xpoke" group)" = "$2" ] && break
-    press 66
+    keys 66   # the server switches the group as it takes the key
   done
   check "$1: group $2 is active" [ "$("$xpoke" group)" = "$2" ]
 }
@@ -46,10 +47,10 @@ while read -r layout group digit akey mkey letters; do
   rm -f "$ini"
   use "$layout" "$group"
   start_program
-  press $shift_key $k8
-  press $k4 $kd $kb $kt
-  press 9                                       # Esc
-  check "$layout: Esc ends the program" wait_for 5 ended
+  keys $shift_key $k8
+  keys $k4 $kd $kb $kt
+  keys 9                                        # Esc, taken after the keys before it
+  check "$layout: Esc ends the program" wait_for 30 ended
   stop_program
   check "$layout: the digit keys give $digit colours" saved "acht=$digit"
   if [ "$letters" = yes ]; then
@@ -63,12 +64,13 @@ while read -r layout group digit akey mkey letters; do
   # The board: S starts, A asks, J answers yes, N starts anew, N in the question answers no,
   # M minimises; or, where the letters command nothing, none of them acts.
   start_program
-  press 36; sleep 0.3                           # Enter: "Weiter"
-  press $ks; sleep 1.5
+  check "$layout: Enter shows the board" to_board keys 36   # "Weiter"
   if [ "$letters" = yes ]; then
+    check "$layout: S starts a game" to_game keys $ks
+    cp "$sandbox/palette.png" "$sandbox/empty-palette.png"
     [ "$akey" = "$ka" ] || { press $ka; check "$layout: the key in the place of A asks nothing" no_question; }
-    # A asks once the lid has landed; on a slow machine that may take a while.
-    check "$layout: S starts and A asks" wait_for 5 asks_after "$akey"
+    keys "$akey"
+    check "$layout: A asks" wait_for 20 has_question
     if [ "$layout" = de ]; then
       # T held with the logo key, Ctrl or Alt types no command in the question either.
       shot "$sandbox/sound-before.png" 470 2 35 35
@@ -80,28 +82,32 @@ while read -r layout group digit akey mkey letters; do
       press +37 9; press +64 9
       check "$layout: Esc with Ctrl or Alt held leaves the question open" has_question
     fi
-    press $kj
-    check "$layout: J answers yes" wait_for 3 no_question
-    press $kn; sleep 1.5
-    press 9
-    check "$layout: N started anew (Esc asks)" wait_for 3 has_question
-    press $kn
-    check "$layout: N in the question answers no" wait_for 3 no_question
+    keys $kj
+    check "$layout: J answers yes" wait_for 20 no_question
+    check "$layout: and gives up the game" wait_for 20 shows "$sandbox/empty-palette.png" $palette_area
+    check "$layout: N starts anew" to_game keys $kn
+    keys 9
+    check "$layout: Esc asks" wait_for 20 has_question
+    keys $kn
+    check "$layout: N in the question answers no" wait_for 20 no_question
+    # (A window that minimises takes a while: more time for the key that must not.)
     [ "$mkey" = "$km" ] || { press $km; sleep 0.5; check "$layout: the key in the place of M leaves the window" is_normal "$win"; }
-    press "$mkey"
-    check "$layout: M minimises" wait_for 3 is_iconic "$win"
+    keys "$mkey"
+    check "$layout: M minimises" wait_for 20 is_iconic "$win"
   else
-    press 36; sleep 1.5                         # Enter: "Start" (had S started, "Abbruch")
+    keys $ks
+    sleep 1.5   # had S started a game, its lid would be down by now and Enter would be "Abbruch"
+    check "$layout: Enter starts a game" to_game keys 36   # "Start"
     check "$layout: S started nothing" no_question
-    press $ka $km; sleep 0.5
+    press $ka $km; sleep 0.5   # more time for M, should it minimise
     check "$layout: A asks nothing" no_question
     check "$layout: M leaves the window" is_normal "$win"
-    press 9
-    check "$layout: Esc asks" wait_for 3 has_question
+    keys 9
+    check "$layout: Esc asks" wait_for 20 has_question
     press $kj $kn
     check "$layout: J and N answer nothing" has_question
-    press 36
-    check "$layout: Enter answers yes and the program ends" wait_for 5 ended
+    keys 36
+    check "$layout: Enter answers yes and the program ends" wait_for 30 ended
   fi
   stop_program
 done <<<"$table"

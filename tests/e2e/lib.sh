@@ -50,25 +50,68 @@ is_normal() { [ "$(wm_state "$1")" = "Normal" ]; }
 is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 one_main_window() { [ "$(main_windows | wc -l)" -eq 1 ]; }
 
-# True once window $1 stands still (its slide-in has ended).
+# Where window $1 comes to rest at the end of its slide-in, "x y": centred on the screen, and
+# kept inside the work area where it fits there.
+rest_place() {
+  local sw sh ax ay aw ah
+  read -r sw sh < <(xdotool getdisplaygeometry)
+  read -r ax ay aw ah _ < <(xprop -root -notype _NET_WORKAREA 2>/dev/null | sed -n 's/^[^=]*= *//; s/,/ /gp')
+  [ -n "${ah:-}" ] || { ax=0 ay=0 aw=$sw ah=$sh; }
+  eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)"
+  # A window taller than the work area stands with its top at the work area's top.
+  if [ "$HEIGHT" -gt "$ah" ]; then
+    echo "$(centred_in "$sw" "$WIDTH" "$ax" "$aw") $ay"
+  else
+    echo "$(centred_in "$sw" "$WIDTH" "$ax" "$aw") $(centred_in "$sh" "$HEIGHT" "$ay" "$ah")"
+  fi
+}
+centred_in() { # SCREEN SIZE WORK_START WORK_SIZE
+  local at=$(( ($1 - $2) / 2 ))
+  if [ "$2" -le "$4" ]; then
+    [ "$at" -lt "$3" ] && at=$3
+    [ "$at" -gt $(( $3 + $4 - $2 )) ] && at=$(( $3 + $4 - $2 ))
+  fi
+  echo "$at"
+}
+within_a_pixel() { [ $(( $1 - $2 )) -le 1 ] && [ $(( $2 - $1 )) -le 1 ]; }
+# True once window $1 is shown at its rest place (its slide-in has ended), to within a pixel
+# (the program centres it in its own pixels).
 settled() {
+  local rx ry
+  xwininfo -id "$1" 2>/dev/null | grep -q IsViewable || return 1
+  read -r rx ry < <(rest_place "$1")
+  window_at "$1"
+  within_a_pixel "$wx" "$rx" && within_a_pixel "$wy" "$ry"
+}
+# True when window $1 stands at the same place over 0.3 s (it is not being moved).
+still() {
   local a b
   a=$(xdotool getwindowgeometry "$1"); sleep 0.3; b=$(xdotool getwindowgeometry "$1")
   [ "$a" = "$b" ]
 }
+# True once process $1 holds a socket: a watcher of ours has its connection to the X server.
+connected() { ls -l "/proc/$1/fd" 2>/dev/null | grep -q socket; }
+# How many times the threads of process $1 have been run, added up: each wake-up counts one.
+runs() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $3 } END { print n + 0 }'; }
+# True when no thread of process $1 woke for 0.3 s: its timers have stopped (a slide has ended).
+quiet() { local a; a=$(runs "$1"); sleep 0.3; [ "$(runs "$1")" = "$a" ]; }
+# Makes window $1 the active window, asking the window manager again until it is.
+activate() { wait_for 20 activated "$1"; }
+activated() { is_active "$1" || { xdotool windowactivate "$1" 2>/dev/null; false; }; }
 
 ended() { ! kill -0 "$app" 2>/dev/null; }
 # Reaps the program, killing it if it still runs.
 stop_program() { kill -9 "$app" 2>/dev/null; wait "$app" 2>/dev/null; }
 
-# Starts the program as $app and waits until its main window $win stands still at wx, wy.
+# Starts the program as $app and waits until its main window $win has come to rest at wx, wy
+# and is the active window.
 start_program() {
   "$prog" & app=$!; pids+=("$app")
-  wait_for 10 one_main_window || { fail "the main window appears"; finish; }
+  wait_for 30 one_main_window || { fail "the main window appears"; finish; }
   win=$(main_windows)
-  wait_for 10 settled "$win"
+  wait_for 30 settled "$win" || fail "the main window comes to rest at its place"
   window_at "$win"
-  xdotool windowactivate --sync "$win" 2>/dev/null
+  activate "$win" || fail "the main window becomes active"
 }
 # A change of the display settings: the screen goes to 1000x700 (the program answers with its
 # notice, 395x154).
@@ -86,8 +129,8 @@ brought_forward() {
   took=$(( ($(date +%s%N) - $2) / 1000000 ))
   check "the start exits with 0 (got $rc)" [ "$rc" -eq 0 ]
   check "and ends within a second (${took} ms)" [ "$took" -lt 1000 ]
-  check "the running window is restored" wait_for 5 is_normal "$3"
-  check "and active" wait_for 5 is_active "$3"
+  check "the running window is restored" wait_for 20 is_normal "$3"
+  check "and active" wait_for 20 is_active "$3"
   check "no second window appeared" one_main_window
   check "the running instance still runs" kill -0 "$4"
 }
@@ -98,6 +141,46 @@ point() { xdotool mousemove $((wx + $1)) $((wy + $2)); }
 # shot FILE X Y W H: the screen's pixels in a rectangle of the main window.
 shot() { import -window root -crop "${4}x${5}+$((wx + $2))+$((wy + $3))" +repage "$1"; }
 same_pixels() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = "0" ]; }
+# changed FILE X Y W H: the rectangle no longer shows what FILE, a shot of it, holds.
+changed() { shot "$sandbox/now.png" "$2" "$3" "$4" "$5"; ! same_pixels "$1" "$sandbox/now.png"; }
+# changed_much FILE X Y W H: more than a tenth of the rectangle's pixels have changed, each by
+# more than a tenth (a picture shows in it, not a repaint's fringe at a fractional scale).
+changed_much() {
+  shot "$sandbox/now.png" "$2" "$3" "$4" "$5"
+  [ "$(compare -metric AE -fuzz 10% "$1" "$sandbox/now.png" null: 2>&1)" -gt \
+    "$(identify -format '%[fx:int(w * h / 10)]' "$1")" ] 2>/dev/null
+}
+# shows FILE X Y W H: the rectangle shows what FILE, a shot of it, holds.
+shows() { shot "$sandbox/now.png" "$2" "$3" "$4" "$5"; same_pixels "$1" "$sandbox/now.png"; }
+
+# Rectangles of the main window: the settings screen's options; a part of the settings
+# screen's picture, where the board shows rows; the palette, empty until a start's lid has
+# landed; a square at the centre of hole K (0 to 3) of row R (1 at the top) of the board.
+options_area="140 530 300 200" picture_area="100 200 200 60" palette_area="400 305 90 65"
+hole() { echo "$((97 + 42 * $2)) $((198 + 55 * ($1 - 1))) 12 12"; }
+# to_board COMMAND...: runs COMMAND, the player's way of going on from the settings screen
+# ("Weiter"); true once the board shows.
+to_board() {
+  shot "$sandbox/picture.png" $picture_area
+  "$@"
+  wait_for 20 changed_much "$sandbox/picture.png" $picture_area
+}
+# to_game COMMAND...: runs COMMAND, the player's way of starting a game on the board ("Start",
+# "Neu"); true once the lid has landed and the palette shows its pegs.
+to_game() {
+  shot "$sandbox/palette.png" $palette_area
+  "$@"
+  wait_for 20 changed_much "$sandbox/palette.png" $palette_area
+}
+# place X Y R K: a click on the palette's peg at (X, Y), which slides into hole K of row R;
+# true once it has landed there and the program takes the next click.
+place() {
+  local at; at=$(hole "$3" "$4")
+  shot "$sandbox/hole.png" $at
+  point "$1" "$2"; xdotool click 1
+  wait_for 20 changed_much "$sandbox/hole.png" $at || return 1
+  sleep 0.2   # the slide ends a step (25 ms) after the peg shows in its hole; a click before is not taken
+}
 
 # Mapped windows of the program whose size is $1 (the question 214x141, the notice 395x154).
 windows_sized() {
@@ -147,6 +230,24 @@ no_sanitizer_reports() {
     fail "no sanitizer reports"
   fi
 }
+# The streams of the program $app on the sound server: "running corked", counted.
+streams() {
+  pactl list sink-inputs 2>/dev/null | awk -v pid="\"$app\"" '
+    function count() { if (mine) { n++; c += corked } mine = 0; corked = 0 }
+    /^Sink Input #/ { count() }
+    /Corked: yes/ { corked = 1 }
+    $1 == "application.process.id" && $3 == pid { mine = 1 }
+    END { count(); printf "%d %d\n", n - c, c }'
+}
+# The program's sounds have been heard: the server holds only its one corked stream, kept for
+# the next sound.
+sounds_heard() { [ "$(streams)" = "0 1" ]; }
+# Recording from the sound server's monitor into file $1 (as $rec), and what it holds.
+record() { parec -d spk.monitor --raw --format=s16le --channels=1 --rate=22050 >"$1" & rec=$!; }
+rms() { sox -t raw -r 22050 -e signed -b 16 -c 1 "$1" -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}'; }
+louder() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+# File $1 holds a sound heard so far.
+heard() { louder "$(rms "$1")" 0.01; }
 
 # The settings file holds line $1 (without its CR LF).
 saved() { grep -q "^$1"$'\r$' "$HOME/Documents/Qvrx_Stg.ini" 2>/dev/null; }

@@ -20,12 +20,12 @@ valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite \
 check "the main window appears" wait_for 120 one_main_window
 win=$(main_windows)
 wait_for 60 settled "$win"
-sleep 5
-xdotool windowactivate --sync "$win" 2>/dev/null
+wait_for 120 quiet "$app"   # under valgrind the pictures are still being read
+activate "$win"
 out=$(XPOKE_SLOW=15 "$xpoke" monkey "$app" "$win" 1 1 0); rc=$?
 echo "$out"
 check "a whole game is played (status $rc)" [ "$rc" -eq 0 ]
-xdotool windowactivate --sync "$win" 2>/dev/null
+activate "$win"
 xdotool key Escape
 check "Esc ends the program" wait_for 120 ended
 wait "$app"; rc=$?

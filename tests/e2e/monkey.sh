@@ -34,11 +34,11 @@ total_events=0 total_games=0 total_wins=0 total_losses=0 total_changes=0 rounds=
 round() { # seed games events
   printf '[Setup]\r\nzln=12\r\nacht=4\r\ndopp=0\r\nton=1\r\n' >"$ini"
   "$prog" & app=$!; pids+=("$app")
-  if ! wait_for 10 one_main_window; then fail "round $1: no window"; return; fi
+  if ! wait_for 30 one_main_window; then fail "round $1: no window"; return; fi
   local win out rc
   win=$(main_windows)
-  wait_for 10 settled "$win"
-  xdotool windowactivate --sync "$win" 2>/dev/null
+  wait_for 30 settled "$win"
+  activate "$win"
   out=$("$xpoke" monkey "$app" "$win" "$1" "$2" "$3" xrandr); rc=$?
   echo "round $1: $out"
   [ "$rc" -eq 3 ] && fail "round $1: the program hangs"
@@ -50,17 +50,18 @@ round() { # seed games events
   if ! ended; then
     win=$(main_windows | head -n 1)
     [ -n "$win" ] && xdotool windowactivate --sync "$win" 2>/dev/null && xdotool key Escape
-    if ! wait_for 4 ended; then
+    if ! wait_for 4 ended; then   # else Esc found a game running and asks: a termination ends it
       kill -TERM "$app"
-      wait_for 5 ended || { fail "round $1: the program does not end"; kill -9 "$app"; }
+      wait_for 20 ended || { fail "round $1: the program does not end"; kill -9 "$app"; }
     fi
   fi
   wait "$app"; rc=$?
   check "round $1: exit code 0 (got $rc)" [ "$rc" -eq 0 ]
   check "round $1: the settings file is valid" valid_settings
   xrandr --output screen --mode 1280x1024 2>/dev/null
-  sleep 0.5
+  wait_for 20 whole_work_area   # the next start centres its window in it
 }
+whole_work_area() { xprop -root _NET_WORKAREA 2>/dev/null | grep -q '= 0, 0, 1280, 1024'; }
 
 # Rounds until the events are sent (or the time is up).
 until=$(( $(date +%s) + (seconds > 0 ? seconds : 100) ))

@@ -6,27 +6,25 @@ here=$(dirname "$0")
 . "$here/lib.sh"
 prog=$1
 
-record() { parec -d spk.monitor --raw --format=s16le --channels=1 --rate=22050 >"$1" & rec=$!; }
-stop_recording() { sleep 0.2; kill "$rec" 2>/dev/null; wait "$rec" 2>/dev/null; }
-rms() { sox -t raw -r 22050 -e signed -b 16 -c 1 "$1" -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}'; }
-louder() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+stop_recording() { sleep 0.2; kill "$rec" 2>/dev/null; wait "$rec" 2>/dev/null; }   # and its tail
 
 record "$sandbox/start.raw"
 "$prog" & app=$!; pids+=("$app")
-check "the main window appears" wait_for 10 one_main_window
-sleep 1.5
+check "the main window appears" wait_for 30 one_main_window
+wait_for 20 heard "$sandbox/start.raw" && wait_for 20 sounds_heard
 stop_recording
 start_rms=$(rms "$sandbox/start.raw")
 check "the start-up sound is heard (RMS $start_rms)" louder "${start_rms:-0}" 0.01
 
 win=$(main_windows)
-xdotool windowactivate --sync "$win" 2>/dev/null
+activate "$win"
+window_at "$win"
+shot "$sandbox/sound-on.png" 470 2 35 35
 xdotool key --window "$win" t
-sleep 0.5
+check "T switches the sound image" wait_for 20 changed "$sandbox/sound-on.png" 470 2 35 35
 record "$sandbox/end.raw"
 xdotool key --window "$win" Escape
-ended() { ! kill -0 "$app" 2>/dev/null; }
-check "Esc ends the program" wait_for 5 ended
+check "Esc ends the program" wait_for 30 ended
 stop_recording
 end_rms=$(rms "$sandbox/end.raw")
 check "with sound off the farewell is silent (RMS $end_rms)" sh -c "! awk -v a='${end_rms:-1}' 'BEGIN { exit !(a > 0.001) }'"

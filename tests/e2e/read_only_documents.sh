@@ -18,10 +18,11 @@ chmod 555 "$HOME/Documents"
 trap 'chmod 755 "$HOME/Documents"; cleanup_sandbox' EXIT
 
 start_program
+shot "$sandbox/options.png" $options_area
 xdotool key 8        # eight colours
-sleep 0.2
+check "8 marks eight colours" wait_for 20 changed "$sandbox/options.png" $options_area
 xdotool key Escape
-check "the program ends" wait_for 10 ended
+check "the program ends" wait_for 30 ended
 stop_program
 check "the eight colours were saved" saved acht=8
 check "nothing else is in the documents folder" [ "$(ls -A "$HOME/Documents")" = Qvrx_Stg.ini ]
@@ -31,7 +32,7 @@ check "nothing else is in the documents folder" [ "$(ls -A "$HOME/Documents")" =
 start_program
 : >"$ini"
 xdotool key Escape
-check "the next start ends" wait_for 10 ended
+check "the next start ends" wait_for 30 ended
 stop_program
 check "the next start read the eight colours" saved acht=8
 no_sanitizer_reports

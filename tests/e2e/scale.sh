@@ -28,8 +28,8 @@ case "$name" in
   *-panel)
     panel_area="0, 0, $sw, $(( sh - 150 ))"
     announced() { xprop -root _NET_WORKAREA 2>/dev/null | grep -q ' = '; }
-    wait_for 5 announced
-    sleep 0.3
+    wait_for 20 announced
+    sleep 0.3   # openbox may announce it once more as it starts
     xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "$panel_area"
     ;;
   *-factor-1) export QT_SCALE_FACTOR=1 ;;
@@ -37,12 +37,15 @@ case "$name" in
 esac
 
 # Where the window stands while it slides in, seen from outside.
-"$xwatch" "$caption" 3000 >"$sandbox/positions" & watcher=$!
-sleep 0.2
+"$xwatch" "$caption" 60000 >"$sandbox/positions" & watcher=$!; pids+=("$watcher")
+wait_for 20 connected "$watcher"
+sleep 0.1   # it watches the screen once connected
 "$prog" "${args[@]}" & app=$!; pids+=("$app")
-check "the main window appears" wait_for 10 one_main_window
+check "the main window appears" wait_for 30 one_main_window
 win=$(main_windows)
-wait_for 10 settled "$win"
+wait_for 30 settled "$win"
+sleep 0.3   # a step beyond the rest place would come within a tick
+kill -TERM "$watcher"
 read -r wx wy < <(xdotool getwindowgeometry "$win" | sed -n 's/^ *Position: \([-0-9]*\),\([-0-9]*\).*/\1 \2/p')
 read -r ww wh < <(xdotool getwindowgeometry "$win" | sed -n 's/^ *Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
 echo "window at $wx,$wy, $ww x $wh on $sw x $sh"
@@ -51,10 +54,12 @@ near() { [ $(( $1 - $2 )) -le 1 ] && [ $(( $2 - $1 )) -le 1 ]; }  # within a pix
 centred() { near "$wx" $(( (sw - ww) / 2 )) && near "$wy" $(( (sh - wh) / 2 )); }
 sized() { [ "$ww" = "$1" ] && [ "$wh" = "$2" ]; }
 
-# Clicks at a point of the window given in its own pixels (565 x 900).
-click_at() {
-  xdotool mousemove $(( wx + ($1 * ww + 282) / 565 )) $(( wy + ($2 * wh + 450) / 900 )) click 1
-}
+# Points and rectangles of the window given in its own pixels (565 x 900), on the screen.
+sx() { echo $(( ($1 * ww + 282) / 565 )); }
+sy() { echo $(( ($1 * wh + 450) / 900 )); }
+point() { xdotool mousemove $(( wx + $(sx "$1") )) $(( wy + $(sy "$2") )); }
+shot() { import -window root -crop "$(sx "$4")x$(sy "$5")+$(( wx + $(sx "$2") ))+$(( wy + $(sy "$3") ))" +repage "$1"; }
+click_at() { point "$1" "$2"; xdotool click 1; }
 
 # The window as the screen shows it, and its shape: the title strip meets the board surface
 # without a line of anything else between them, the corners are cut round, and at a factor
@@ -87,7 +92,8 @@ fi
 
 # The pointers: above factor 1 drawn from the 2x cursors at the window's density, their
 # hotspots (12, 1) and (5, 1) scaled with them; at or below 1 the 32 x 32 cursors.
-cursor_at() { xdotool mousemove $(( wx + ($1 * ww + 282) / 565 )) $(( wy + ($2 * wh + 450) / 900 )); sleep 0.3; "$xcursor"; }
+# The pointer at a point of the window shows cursor $3 (what it shows is in $seen).
+cursor_is() { seen=$("$xcursor"); [ "$seen" = "$1" ]; }
 if inside; then
   if [ "$ww" -gt 565 ]; then
     size=$(( (64 * ww + 565) / 1130 ))  # 32 x 32 at the factor, rounded
@@ -96,9 +102,11 @@ if inside; then
   else
     hand="32x32 12,1" arrow="32x32 5,1"
   fi
-  seen=$(cursor_at 163 552)  # over an option mark
+  point 163 552   # over an option mark
+  wait_for 20 cursor_is "$hand"
   check "the hand over what can be clicked: $hand ($seen)" [ "$seen" = "$hand" ]
-  seen=$(cursor_at 30 300)   # over the surface
+  point 30 300    # over the surface
+  wait_for 20 cursor_is "$arrow"
   check "the arrow elsewhere: $arrow ($seen)" [ "$seen" = "$arrow" ]
 fi
 
@@ -130,25 +138,28 @@ case "$name" in
       sh -c "[ '${xs[0]}' = -1130 ] && [ '${xs[-1]}' = '$wx' ] && [ $steps_ok = 1 ] && [ ${#xs[@]} -ge 25 ]"
     # A drag by the title strip moves the window by exactly the pointer's movement.
     # (The press takes the pointer's place when the program handles it: let it come first.)
-    xdotool mousemove $(( wx + 400 )) $(( wy + 40 )) mousedown 1; sleep 0.3
-    for step in 1 2 3 4 5; do xdotool mousemove_relative -- -60 20; sleep 0.05; done
-    xdotool mouseup 1; sleep 0.3
+    xdotool mousemove $(( wx + 400 )) $(( wy + 40 )) mousedown 1
+    wait_for 20 quiet "$app"
+    for step in 1 2 3 4 5; do xdotool mousemove_relative -- -60 20; sleep 0.05; done   # the player's drag
+    xdotool mouseup 1
+    wait_for 20 quiet "$app"
     read -r dx dy < <(xdotool getwindowgeometry "$win" | sed -n 's/^ *Position: \([-0-9]*\),\([-0-9]*\).*/\1 \2/p')
     check "a drag by the strip moves it by the pointer's -300,100 ($((dx - wx)),$((dy - wy)))" \
       [ "$((dx - wx)),$((dy - wy))" = "-300,100" ]
     wx=$dx wy=$dy
     # During a game Esc asks, over the middle of the window.
-    click_at 282 827; sleep 0.6
-    click_at 446 112; sleep 1.5
+    check "a click on Weiter shows the board" to_board click_at 282 827
+    check "a click on Start starts a game" to_game click_at 446 112
     xdotool key Escape
     question() { windows_sized 428x282; }
     has_question() { [ -n "$(question)" ]; }
-    check "Esc during a game asks" wait_for 5 has_question
+    check "Esc during a game asks" wait_for 20 has_question
     if has_question; then
       read -r qx qy < <(xdotool getwindowgeometry "$(question | head -n 1)" | sed -n 's/^ *Position: \([-0-9]*\),\([-0-9]*\).*/\1 \2/p')
       check "the question stands over the middle of the window ($((qx - wx)),$((qy - wy)))" \
         sh -c "[ $(( qx - wx - 351 )) -ge -1 ] && [ $(( qx - wx - 351 )) -le 1 ] && [ $(( qy - wy - 759 )) -ge -1 ] && [ $(( qy - wy - 759 )) -le 1 ]"
       xdotool key Escape
+      check "Esc in the question closes it" wait_for 20 no_question
     fi
     # A peg takes a click over its whole square: a click on its top-left screen pixel, left
     # out as key colour, sends the red peg into its hole, and it leaves the palette.
@@ -157,10 +168,10 @@ case "$name" in
       convert "$sandbox/now.png" -crop "1x1+$(( wx + $1 * 2 ))+$(( wy + $2 * 2 ))" txt:- |
         sed -n 's/.*\(#[0-9A-F]\{6\}\).*/\1/p'
     }
-    sleep 0.5
     before=$(pixel 411 320)
-    xdotool mousemove $(( wx + 800 )) $(( wy + 618 )) click 1; sleep 1
-    after=$(pixel 411 320)
+    xdotool mousemove $(( wx + 800 )) $(( wy + 618 )) click 1
+    left_palette() { after=$(pixel 411 320); [ "$after" != "$before" ]; }
+    wait_for 20 left_palette
     check "a click on the red peg's corner takes it from the palette ($before, then $after)" \
       [ "$before" != "$after" ]
     ;;
@@ -171,13 +182,13 @@ case "$name" in
     echo "Xft.dpi: 144" | xrdb -merge
     notice() { windows_sized 494x193; }
     has_notice() { [ -n "$(notice)" ]; }
-    check "a new desktop scale brings the notice" wait_for 5 has_notice
+    check "a new desktop scale brings the notice" wait_for 20 has_notice
     note_at() { xdotool getwindowgeometry "$(notice | head -n 1)" | sed -n 's/^ *Position: \([-0-9]*\),\([-0-9]*\).*/\1 \2/p'; }
     notice_centred() { read -r nx ny < <(note_at); near "$nx" $(( (sw - 494) / 2 )) && near "$ny" $(( (sh - 193) / 2 )); }
     has_notice && check "the notice is centred on the screen ($(note_at))" notice_centred
     if has_notice; then
       xdotool mousemove --window "$(notice | head -n 1)" 150 110 click 1
-      check "a click on it ends the program" wait_for 5 ended
+      check "a click on it ends the program" wait_for 30 ended
     fi
     ;;
   1920x1080@120)
@@ -189,17 +200,20 @@ case "$name" in
     check "the whole window, title strip included, is on the screen after the slide-in" inside
     check "it is centred ($wx,$wy)" centred
     # A game of 12 rows by clicks: Weiter, Start, then the same four pegs in every row.
-    click_at 282 827; sleep 0.6
-    click_at 446 112; sleep 1.5
+    check "a click on Weiter shows the board" to_board click_at 282 827
+    check "a click on Start starts a game" to_game click_at 446 112
+    # A row that happens to be the code ends the game early: the pegs then stay in the palette.
     for row in $(seq 12); do
+      column=0
       for peg in "411 320" "444 320" "477 320" "411 353"; do
-        click_at $peg; sleep 0.3
+        place $peg "$row" $column || break 2
+        column=$((column + 1))
       done
     done
-    sleep 0.5
+    echo "rows played: $row"
     # With the game over, Esc closes at once; during a game it would ask first.
     xdotool key Escape
-    check "the game was played to its end: Esc closes without a question" wait_for 5 ended
+    check "the game was played to its end: Esc closes without a question" wait_for 30 ended
     ;;
 esac
 kill "$app" 2>/dev/null

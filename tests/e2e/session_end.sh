@@ -20,26 +20,25 @@ start() {
   [ $# -gt 1 ] && launcher=("${@:2}")
   rm -f "$ini"
   "${launcher[@]}" "$prog" & app=$!; pids+=("$app")
-  wait_for 10 one_main_window || { fail "$1: no window"; return 1; }
+  wait_for 30 one_main_window || { fail "$1: no window"; return 1; }
   win=$(main_windows)
-  wait_for 10 settled "$win"
-  xdotool windowactivate --sync "$win" 2>/dev/null
+  wait_for 30 settled "$win"
+  activate "$win"
+  shot "$sandbox/options.png" $options_area
   xdotool key --window "$win" 8
+  wait_for 20 changed "$sandbox/options.png" $options_area || fail "$1: 8 marks eight colours"
   case $1 in
     game|question)
-      xdotool mousemove --window "$win" 280 826 click 1   # Weiter
-      sleep 0.8
-      xdotool key --window "$win" s
-      sleep 1.5 ;;
+      to_board xdotool mousemove --window "$win" 280 826 click 1 || fail "$1: Weiter shows the board"
+      to_game xdotool key --window "$win" s || fail "$1: S starts a game" ;;
   esac
   if [ "$1" = question ]; then
     xdotool key --window "$win" a
-    sleep 0.5
-    [ "$(visible_quorvex_windows | wc -l)" -ge 2 ] || fail "question: the question is not open"
+    wait_for 20 has_question || fail "question: the question is not open"
   fi
 }
 saved() { # what
-  check "$1: the process ends" wait_for 5 ended
+  check "$1: the process ends" wait_for 30 ended
   check "$1: the change is in the file" grep -q $'^acht=8\r$' "$ini"
 }
 
@@ -54,7 +53,7 @@ done
 for sig in HUP INT; do
   if [ "$sig" = HUP ]; then start settings nohup; else start settings env --ignore-signal=INT; fi
   kill -"$sig" "$app"
-  sleep 1
+  sleep 1   # time for the signal to end it, were it not ignored
   check "SIG$sig ignored from the start: the program keeps running" kill -0 "$app"
   check "SIG$sig ignored from the start: its window stays" one_main_window
   kill -TERM "$app"
@@ -72,7 +71,7 @@ for where in settings game question; do
   "$xpoke" destroy "$win"
   saved "window destroyed ($where)"
   "$prog" & app=$!; pids+=("$app")
-  check "window destroyed ($where): a new start shows a window" wait_for 10 one_main_window
-  kill "$app"; wait_for 5 ended
+  check "window destroyed ($where): a new start shows a window" wait_for 30 one_main_window
+  kill "$app"; wait_for 30 ended
 done
 finish

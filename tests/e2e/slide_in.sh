@@ -7,11 +7,14 @@ prog=$1
 xwatch=$2
 fpo=$3
 
-"$xwatch" "$caption" 3000 >"$sandbox/positions" &
+"$xwatch" "$caption" 60000 >"$sandbox/positions" &
 watcher=$!
-sleep 0.2
+wait_for 20 connected "$watcher"
+sleep 0.1   # it watches the screen once connected
 "$prog" & app=$!; pids+=("$app")
-wait "$watcher"
+wait_for 30 one_main_window && wait_for 30 settled "$(main_windows)"
+sleep 0.3   # a step beyond the rest place would come within a tick
+kill -TERM "$watcher"; wait "$watcher"
 # While the window manager puts the window into its frame, it is seen at 0,0 of the frame.
 xs=($(awk '!($1 == 0 && $2 == 0) && $1 != last {print $1; last = $1}' "$sandbox/positions"))
 echo "seen: ${xs[*]}"

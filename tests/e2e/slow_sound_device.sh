@@ -10,26 +10,26 @@ prog=$1
 
 log=$sandbox/sound.log
 export QT_LOGGING_RULES="quorvex.sound=true"
-record() { parec -d spk.monitor --raw --format=s16le --channels=1 --rate=22050 >"$1" & rec=$!; }
-stop_recording() { sleep 0.3; kill "$rec" 2>/dev/null; wait "$rec" 2>/dev/null; }
-rms() { sox -t raw -r 22050 -e signed -b 16 -c 1 "$1" -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}'; }
-louder() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+stop_recording() { sleep 0.3; kill "$rec" 2>/dev/null; wait "$rec" 2>/dev/null; }   # and its tail
 
 # The device takes nothing for 4 s from just before the start.
 kill -STOP "$WITH_PULSE_DEVICE_PID"
 (sleep 4; kill -CONT "$WITH_PULSE_DEVICE_PID") &
+resumed=$!
 "$prog" 2>"$log" & app=$!; pids+=("$app")
-wait_for 10 one_main_window || { fail "the main window appears"; finish; }
+wait_for 30 one_main_window || { fail "the main window appears"; finish; }
 win=$(main_windows)
-wait_for 10 settled "$win"
+wait_for 30 settled "$win"
 window_at "$win"
 point 282 827
 xdotool click 1
 check "the click's sound is late and the program goes on" wait_for 3 grep -q "not yet heard at its deadline" "$log"
-sleep 3   # the device has gone on and played the sounds
+wait "$resumed"
+check "the device goes on and plays the sounds" wait_for 20 sounds_heard
 record "$sandbox/start.raw"
-xdotool windowactivate --sync "$win" 2>/dev/null
+activate "$win"
 xdotool key --window "$win" s
+wait_for 20 heard "$sandbox/start.raw"
 stop_recording
 start_rms=$(rms "$sandbox/start.raw")
 check "S is heard after the slow start (RMS $start_rms)" louder "${start_rms:-0}" 0.01

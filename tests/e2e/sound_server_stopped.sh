@@ -14,13 +14,13 @@ ended() { ! kill -0 "$app" 2>/dev/null; }
 minimise_and_end() { # what
   local win
   win=$(main_windows)
-  xdotool windowactivate --sync "$win" 2>/dev/null
+  activate "$win"
   xdotool key t   # sound off and on again: a click without waiting
   xdotool key t
-  sleep 0.3
+  sleep 0.3       # the player's pause: the click is under way when M comes
   xdotool key m
   check "$1: M minimises at once" wait_for 2 is_iconic "$win"
-  xdotool windowactivate --sync "$win" 2>/dev/null
+  xdotool windowactivate "$win"
   check "$1: the window is back" wait_for 3 is_normal "$win"
   xdotool key --window "$win" Escape
   check "$1: Esc ends the program within a few seconds" wait_for 4 ended
@@ -33,16 +33,16 @@ export QT_LOGGING_RULES="quorvex.sound=true"
 kill -STOP "$server"
 "$prog" 2>"$log" & app=$!; pids+=("$app")
 check "server stopped before the start: the main window appears" wait_for 4 one_main_window
-wait_for 5 settled "$(main_windows)"
+wait_for 30 settled "$(main_windows)"
 minimise_and_end "server stopped before the start"
 check "server stopped before the start: the log says the device did not open in time" \
   said "the audio device did not open within 400 ms|the audio device opened later than 400 ms"
 
 kill -CONT "$server"
 "$prog" 2>"$log" & app=$!; pids+=("$app")
-check "server running: the main window appears" wait_for 5 one_main_window
-wait_for 5 settled "$(main_windows)"
-sleep 1  # the start-up sound has been heard; the device is open
+check "server running: the main window appears" wait_for 30 one_main_window
+wait_for 30 settled "$(main_windows)"
+check "server running: the start-up sound is heard; the device is open" wait_for 20 sounds_heard
 kill -STOP "$server"
 minimise_and_end "server stopped while the program runs"
 kill -CONT "$server"
@@ -51,5 +51,5 @@ check "server stopped while the program runs: the log says the device stalled" \
 unset QT_LOGGING_RULES
 
 "$prog" & app=$!; pids+=("$app")
-check "a new start shows a window" wait_for 5 one_main_window
+check "a new start shows a window" wait_for 30 one_main_window
 finish

@@ -7,29 +7,34 @@ here=$(dirname "$0")
 prog=$1
 ini="$HOME/Documents/Qvrx_Stg.ini"
 
-# Delays after Esc: during the farewell pause (the first has taken the key by then), and
-# during the slide-out.
-for delay in 0.1 0.35; do
-  echo "-- start ${delay} s after Esc"
+# The first instance has taken Esc: its main thread sleeps in the farewell pause (in
+# clock_nanosleep), or its window slides out, left of its rest place.
+pausing() { local nr _; read -r nr _ <"/proc/$first/syscall" 2>/dev/null && [ "$nr" = 230 ]; }
+sliding_out() { window_at "$win"; [ "$wx" -lt "$rest_x" ]; }
+ended() { ! kill -0 "$1" 2>/dev/null; }
+# The window of the new process (the X server may give it the old window's id again).
+pid_of() { xprop -id "$1" _NET_WM_PID 2>/dev/null | sed -n 's/^_NET_WM_PID(CARDINAL) = //p'; }
+new_window() { one_main_window && [ "$(pid_of "$(main_windows)")" = "$second" ]; }
+
+# The new start comes during the farewell pause, and during the slide-out.
+for when in pausing sliding_out; do
+  echo "-- a start while the first is ${when/_/ }"
   rm -f "$ini"
   "$prog" & first=$!; pids+=("$first")
-  check "the first start shows its main window" wait_for 10 one_main_window
+  check "the first start shows its main window" wait_for 30 one_main_window
   win=$(main_windows)
-  wait_for 10 settled "$win"
-  xdotool windowactivate --sync "$win" 2>/dev/null
-  wait_for 5 is_active "$win"
+  wait_for 30 settled "$win"
+  rest_x=$wx
+  activate "$win"
+  shot "$sandbox/options.png" $options_area
   xdotool key 8        # eight colours: a setting the next start must read back
-  sleep 0.2
+  check "8 marks eight colours" wait_for 20 changed "$sandbox/options.png" $options_area
   xdotool key Escape
-  sleep "$delay"
+  check "the first has taken Esc ($when)" wait_for 20 "$when"
   "$prog" & second=$!; pids+=("$second")
-  ended() { ! kill -0 "$1" 2>/dev/null; }
-  check "the first instance ends" wait_for 10 ended "$first"
+  check "the first instance ends" wait_for 30 ended "$first"
   check "the first saved eight colours" grep -q $'^acht=8\r$' "$ini"
-  # The window of the new process (the X server may give it the old window's id again).
-  pid_of() { xprop -id "$1" _NET_WM_PID 2>/dev/null | sed -n 's/^_NET_WM_PID(CARDINAL) = //p'; }
-  new_window() { one_main_window && [ "$(pid_of "$(main_windows)")" = "$second" ]; }
-  if ! wait_for 10 new_window; then
+  if ! wait_for 30 new_window; then
     fail "the new start shows its own main window"
     kill -9 "$second" 2>/dev/null
     continue
@@ -37,12 +42,11 @@ for delay in 0.1 0.35; do
   echo "ok: the new start shows its own main window"
   check "and keeps running" kill -0 "$second"
   win2=$(main_windows)
-  wait_for 10 settled "$win2"
-  xdotool windowactivate --sync "$win2" 2>/dev/null
-  wait_for 5 is_active "$win2"
+  wait_for 30 settled "$win2"
+  activate "$win2"
   rm -f "$ini"
   xdotool key Escape
-  check "the new instance ends on Esc" wait_for 10 ended "$second"
+  check "the new instance ends on Esc" wait_for 30 ended "$second"
   check "having read the eight colours at its start" grep -q $'^acht=8\r$' "$ini"
 done
 

@@ -11,7 +11,7 @@ prog=$1
 start_program
 change_display
 has_notice() { [ -n "$(windows_sized 395x154)" ]; }
-check "the notice shows" wait_for 5 has_notice
+check "the notice shows" wait_for 20 has_notice
 
 # A start says in its log when it was answered that the program is closing.
 told_closing() { grep -q 'the first instance is closing' "$1"; }
@@ -25,14 +25,14 @@ check "so is a start after it" wait_for 10 told_closing "$held_log"
 kill -STOP "$held"
 
 xdotool mousemove 340 400 click 1   # on the notice's text, away from the cross
-check "a click on the notice ends the program" wait_for 5 ended
+check "a click on the notice ends the program" wait_for 30 ended
 pid_of() { xprop -id "$1" _NET_WM_PID 2>/dev/null | sed -n 's/^_NET_WM_PID(CARDINAL) = //p'; }
 taker_window() { one_main_window && [ "$(pid_of "$(main_windows)")" = "$taker" ]; }
-check "the first waiting start shows its main window" wait_for 10 taker_window
+check "the first waiting start shows its main window" wait_for 30 taker_window
 win=$(main_windows)
-wait_for 10 settled "$win"
+wait_for 30 settled "$win"
 xdotool windowminimize "$win"
-check "its window is minimised" wait_for 5 is_iconic "$win"
+check "its window is minimised" wait_for 20 is_iconic "$win"
 
 # The held start waits ten seconds at most from its beginning.
 echo "the held start goes on $(( ($(date +%s%N) - begun) / 1000000 )) ms after it began"

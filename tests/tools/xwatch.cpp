@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
+#include <signal.h>
 #include <time.h>
 
 #include <cstdio>
@@ -61,6 +62,8 @@ int ignoreErrors(Display*, XErrorEvent*)
     return 0;
 }
 
+volatile sig_atomic_t stopAsked = 0;
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -74,12 +77,16 @@ int main(int argc, char** argv)
     const Window root = DefaultRootWindow(d);
     XSelectInput(d, root, SubstructureNotifyMask);
     XSync(d, False);
+    signal(SIGTERM, [](int) { stopAsked = 1; });
 
     // Placements of every child of the root window, in the order the server made them.
     std::map<Window, std::vector<std::pair<int, int>>> placed;
     std::map<Window, Window> frameOf;
     const long end = nowMs() + std::atol(argv[2]);
-    while (nowMs() < end) {
+    for (bool last = false; !last;) {
+        last = stopAsked || nowMs() >= end;
+        if (last)
+            XSync(d, False);
         while (XPending(d)) {
             XEvent e;
             XNextEvent(d, &e);
