@@ -48,16 +48,27 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 
-# A program of the sanitizer build writes its reports into files here (the test scripts
-# look at the windows, not at a program's output or exit code); any report fails the run.
-# Programs built without sanitizers ignore these settings.
+# A program of the sanitizer build writes what its sanitizers print into files here (the test
+# scripts look at the windows, not at a program's output or exit code); any report in them
+# fails the run. A report is what a sanitizer writes when it finds an error: AddressSanitizer's
+# and LeakSanitizer's "ERROR: ...Sanitizer", UndefinedBehaviorSanitizer's "runtime error:", a
+# "SUMMARY: ...Sanitizer" line, a deadly signal or a failed check of the runtime. Other lines
+# the runtime writes (such as "WARNING: invalid path to external symbolizer!" where no
+# llvm-symbolizer is installed) are shown, but no failure. Programs built without sanitizers
+# ignore these settings.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}log_path=$work/sanitizer"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}log_path=$work/sanitizer"
 "$@"
 rc=$?
+report='ERROR: [A-Za-z]*Sanitizer|[A-Za-z]*Sanitizer:DEADLYSIGNAL|SUMMARY: [A-Za-z]*Sanitizer|Sanitizer CHECK failed|: runtime error: '
 if compgen -G "$work/sanitizer.*" >/dev/null; then
-  echo "with-x: sanitizer reports:" >&2
-  cat "$work"/sanitizer.* >&2
-  rc=1
+  if grep -Eqs -- "$report" "$work"/sanitizer.*; then
+    echo "with-x: sanitizer reports:" >&2
+    cat "$work"/sanitizer.* >&2
+    rc=1
+  else
+    echo "with-x: the sanitizer runtime wrote, without any report (no failure):" >&2
+    cat "$work"/sanitizer.* | sort | uniq -c >&2
+  fi
 fi
 exit $rc
