@@ -8,6 +8,8 @@
 #   --root DIR       the root (default /work/fresh-root); made when it is not there yet, used
 #                    as it is (with what earlier runs installed) when it is
 #   --new            make the root anew even if it is there
+#   --keep           keep the clone of an earlier run and its builds, brought to the source's
+#                    ref, so that the command runs again where it ran (a fresh clone otherwise)
 #   --ref REF        the branch or tag to clone (default: the source's HEAD)
 #   --cores LIST     run pinned to these processors (taskset -c; default 0,1)
 #   --user NAME      run as NAME, a normal user with passwordless sudo, made if missing
@@ -25,11 +27,12 @@
 # left running inside the root are ended then.
 set -euo pipefail
 
-root=/work/fresh-root new=0 ref="" cores=0,1 user="" play=0 command="bash .ci/run" source=""
+root=/work/fresh-root new=0 keep=0 ref="" cores=0,1 user="" play=0 command="bash .ci/run" source=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --root) root=$2; shift 2 ;;
     --new) new=1; shift ;;
+    --keep) keep=1; shift ;;
     --ref) ref=$2; shift 2 ;;
     --cores) cores=$2; shift 2 ;;
     --user) user=$2; shift 2 ;;
@@ -138,9 +141,15 @@ if [ -n "$user" ]; then
 fi
 
 clone=$home/quorvex
-rm -rf "$root$clone"
-git clone -q ${ref:+--branch "$ref"} "$source" "$root$clone"
-say "cloned $source${ref:+ ($ref)} at $(git -C "$root$clone" log -1 --format=%h) into $clone"
+if [ "$keep" = 1 ] && [ -d "$root$clone/.git" ]; then
+  git -c safe.directory="*" -C "$root$clone" fetch -q "$source" ${ref:+"$ref"}
+  git -c safe.directory="*" -C "$root$clone" reset -q --hard FETCH_HEAD
+  say "kept $clone, now at $(git -c safe.directory="*" -C "$root$clone" log -1 --format=%h)"
+else
+  rm -rf "$root$clone"
+  git clone -q ${ref:+--branch "$ref"} "$source" "$root$clone"
+  say "cloned $source${ref:+ ($ref)} at $(git -C "$root$clone" log -1 --format=%h) into $clone"
+fi
 [ -z "$user" ] || chroot "$root" chown -R "$user:$user" "$clone"
 
 work=$(mktemp -d)
