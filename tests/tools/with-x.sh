@@ -54,13 +54,15 @@ done
 # and LeakSanitizer's "ERROR: ...Sanitizer", UndefinedBehaviorSanitizer's "runtime error:", a
 # "SUMMARY: ...Sanitizer" line, a deadly signal or a failed check of the runtime. Other lines
 # the runtime writes (such as "WARNING: invalid path to external symbolizer!" where no
-# llvm-symbolizer is installed) are shown, but no failure. Programs built without sanitizers
-# ignore these settings.
+# llvm-symbolizer is installed) are shown, but no failure. A command that gathers sanitizer
+# logs of its own finds the pattern of a report line in WITH_X_SANITIZER_REPORT (grep -E).
+# Programs built without sanitizers ignore these settings.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}log_path=$work/sanitizer"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}log_path=$work/sanitizer"
+report='ERROR: [A-Za-z]*Sanitizer|[A-Za-z]*Sanitizer:DEADLYSIGNAL|SUMMARY: [A-Za-z]*Sanitizer|Sanitizer CHECK failed|: runtime error: '
+export WITH_X_SANITIZER_REPORT=$report
 "$@"
 rc=$?
-report='ERROR: [A-Za-z]*Sanitizer|[A-Za-z]*Sanitizer:DEADLYSIGNAL|SUMMARY: [A-Za-z]*Sanitizer|Sanitizer CHECK failed|: runtime error: '
 if compgen -G "$work/sanitizer.*" >/dev/null; then
   if grep -Eqs -- "$report" "$work"/sanitizer.*; then
     echo "with-x: sanitizer reports:" >&2
