@@ -2,7 +2,8 @@
 # with-x.sh fails a run on a sanitizer's report, and only on one: what else the sanitizer
 # runtime writes into its log files (a warning that no symbolizer was found, as on a machine
 # without llvm-symbolizer) is no failure. Each case writes into the log path with-x.sh gives
-# the sanitizers, as a program of the sanitizer build does.
+# the sanitizers, as a program of the sanitizer build does. And it leaves nothing behind in
+# the user's home.
 set -u
 withx=$(dirname "$0")/with-x.sh
 failed=0
@@ -44,6 +45,15 @@ SUMMARY: UndefinedBehaviorSanitizer: undefined-behavior ui/Form1Board.cpp:12:5"
 case_ 1 "deadly signal" "AddressSanitizer:DEADLYSIGNAL
 ==4711==ERROR: AddressSanitizer: SEGV on unknown address 0x000000000000"
 case_ 1 "check of the runtime" "==4711==AddressSanitizer CHECK failed: sanitizer_common.cpp:55 \"((0)) != (0)\" (0x0, 0x0)"
+# The X server and the window manager leave nothing in the user's home.
+home=$(mktemp -d)
+HOME=$home XDG_CACHE_HOME="" bash "$withx" -- true >/dev/null 2>&1
+if [ -n "$(ls -A "$home")" ]; then
+  echo "FAIL: left in the home: $(cd "$home" && find . -mindepth 1 | tr '\n' ' ')"; failed=1
+else
+  echo "ok: nothing left in the home"
+fi
+rm -rf "$home"
 # The command's own failure still counts, with or without a log.
 if bash "$withx" -- false >/dev/null 2>&1; then
   echo "FAIL: a failing command passed"; failed=1

@@ -40,7 +40,8 @@ export QT_QPA_PLATFORM=xcb
 # locale); a machine without a locale set runs in plain ASCII, so fall back to C.UTF-8.
 [ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 
-openbox --sm-disable >"$work/wm.log" 2>&1 &
+# Its log goes with the rest here, not into the user's ~/.cache/openbox.
+XDG_CACHE_HOME="$work/cache" openbox --sm-disable >"$work/wm.log" 2>&1 &
 wm=$!
 # Wait until the window manager has taken over the root window.
 for _ in $(seq 100); do
