@@ -18,21 +18,27 @@
 #                    (bash .ci/run), with DISPLAY of an Xvfb started here; once the game's
 #                    window is mapped, the time to it is printed and the game ended
 #   --command CMD    run CMD (bash -c, in the clone) instead
+#   --setup-first    first run the set-up that the command starts with (scripts/setup.sh
+#                    --test; without --test for --play), timed apart, so that what the command
+#                    leaves is looked for once the packages are in (the command's own set-up
+#                    then finds them there)
 #
 # It prints the wall time and exit code of the command, the packages it installed (count,
 # download and installed size), and what the command left in the root outside the clone: new
 # or changed files outside the clone and outside what package installs write (/usr, /etc,
-# /var/lib, /var/cache, /var/log), and new entries in /dev/shm. The root's /proc, /sys, /dev,
+# /var/lib, /var/cache, /var/log), and new entries in /dev/shm (with --setup-first, after the
+# set-up). The root's /proc, /sys, /dev,
 # /dev/pts and /dev/shm are the host's, bound for the run and unmounted after it; processes
 # left running inside the root are ended then.
 set -euo pipefail
 
-root=/work/fresh-root new=0 keep=0 ref="" cores=0,1 user="" play=0 command="bash .ci/run" source=""
+root=/work/fresh-root new=0 keep=0 setup=0 ref="" cores=0,1 user="" play=0 command="bash .ci/run" source=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --root) root=$2; shift 2 ;;
     --new) new=1; shift ;;
     --keep) keep=1; shift ;;
+    --setup-first) setup=1; shift ;;
     --ref) ref=$2; shift 2 ;;
     --cores) cores=$2; shift 2 ;;
     --user) user=$2; shift 2 ;;
@@ -155,6 +161,23 @@ fi
 work=$(mktemp -d)
 chroot "$root" dpkg-query -W -f='${Package}\n' | sort >"$work/packages.before"
 find "$root/var/cache/apt/archives" -maxdepth 1 -name '*.deb' | sort >"$work/debs.before"
+envs=(HOME="$home" USER="${user:-root}" LOGNAME="${user:-root}" SHELL=/bin/bash
+  PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin TERM="${TERM:-dumb}")
+[ -n "${CI:-}" ] && envs+=(CI="$CI")
+as=(chroot "$root")
+[ -n "$user" ] && as+=(setpriv --reuid="$user" --regid="$user" --init-groups)
+elapsed() { printf '%.0f' "$(echo "$(date +%s.%N) - $1" | bc)"; }
+if [ "$setup" = 1 ]; then
+  setup_command="bash scripts/setup.sh"
+  [ "$play" = 1 ] || setup_command+=" --test"
+  say "first '$setup_command' as ${user:-root}"
+  start=$(date +%s.%N)
+  taskset -c "$cores" "${as[@]}" env -i "${envs[@]}" bash -c "cd $clone && $setup_command" \
+    </dev/null || { say "'$setup_command' failed"; exit 1; }
+  secs=$(elapsed "$start")
+  say "'$setup_command': $((secs / 60)) min $((secs % 60)) s"
+fi
+
 # Everything outside the clone and outside what package installs write, before and after.
 outside() {
   (cd "$root" && find . -xdev \( -path ".$clone" -o -path ./usr -o -path ./etc \
@@ -166,9 +189,6 @@ ls -A /dev/shm | sort >"$work/shm.before"
 touch "$work/marker"
 sleep 1
 
-envs=(HOME="$home" USER="${user:-root}" LOGNAME="${user:-root}" SHELL=/bin/bash
-  PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin TERM="${TERM:-dumb}")
-[ -n "${CI:-}" ] && envs+=(CI="$CI")
 if [ "$play" = 1 ]; then
   exec 3>"$work/display"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
@@ -181,9 +201,7 @@ if [ "$play" = 1 ]; then
   # reached from inside without its file in /tmp/.X11-unix.
   envs+=(DISPLAY="$display")
 fi
-run=(taskset -c "$cores" chroot "$root")
-[ -n "$user" ] && run+=(setpriv --reuid="$user" --regid="$user" --init-groups)
-run+=(env -i "${envs[@]}" bash -c "cd $clone && $command")
+run=(taskset -c "$cores" "${as[@]}" env -i "${envs[@]}" bash -c "cd $clone && $command")
 
 say "running '$command' as ${user:-root} on processors $cores"
 start=$(date +%s.%N)
@@ -211,8 +229,7 @@ if [ "$play" = 1 ]; then
 else
   "${run[@]}" </dev/null && rc=$? || rc=$?
 fi
-end=$(date +%s.%N)
-secs=$(printf '%.0f' "$(echo "$end - $start" | bc)")
+secs=$(elapsed "$start")
 say "'$command' as ${user:-root}: exit $rc after $((secs / 60)) min $((secs % 60)) s"
 
 chroot "$root" dpkg-query -W -f='${Package}\n' | sort >"$work/packages.after"
