@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command of the README on a fresh Debian 12 machine: a root made with debootstrap
 # (minbase, with git and ca-certificates added, nothing else), entered with chroot. A
-# developer tool, outside the test command; run it as root on a Debian host.
+# developer tool, outside the test command; run it as root on a Debian host with git, bc and
+# (for --play) Xvfb and xdotool; debootstrap is installed when missing.
 #
 # Usage: bash tests/tools/fresh-root.sh [options] GIT-SOURCE
 #   GIT-SOURCE       what to clone into the root (a path or URL; a work tree gives its branch)
@@ -12,8 +13,9 @@
 #                    ref, so that the command runs again where it ran (a fresh clone otherwise)
 #   --ref REF        the branch or tag to clone (default: the source's HEAD)
 #   --cores LIST     run pinned to these processors (taskset -c; default 0,1)
-#   --user NAME      run as NAME, a normal user with passwordless sudo, made if missing
-#                    (sudo installed for it), the clone in its home; root otherwise
+#   --user[=NAME]    run as NAME (newcomer unless given), a normal user with passwordless
+#                    sudo, made if missing (sudo installed for it), the clone in its home;
+#                    as root otherwise
 #   --play           run the play command (bash scripts/play.sh) instead of the test command
 #                    (bash .ci/run), with DISPLAY of an Xvfb started here; once the game's
 #                    window is mapped, the time to it is printed and the game ended
@@ -41,7 +43,8 @@ while [ $# -gt 0 ]; do
     --setup-first) setup=1; shift ;;
     --ref) ref=$2; shift 2 ;;
     --cores) cores=$2; shift 2 ;;
-    --user) user=$2; shift 2 ;;
+    --user) user=newcomer; shift ;;
+    --user=*) user=${1#--user=}; shift ;;
     --play) play=1 command="bash scripts/play.sh"; shift ;;
     --command) command=$2; shift 2 ;;
     -h | --help) sed -n '2,/^set -e/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
