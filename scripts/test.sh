@@ -13,14 +13,14 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 # What the tests' programs keep per user (the toolkit's runtime folder, the caches and
 # configuration of the font library, the accessibility bus, dconf, PulseAudio's cookie, the
-# window manager's log) goes into a folder of the run's own, removed at its end, instead of
-# the user's home and /tmp. Tests that need folders of their own still make them.
+# window manager's log) goes into a home and a runtime folder of the run's own, removed at its
+# end, instead of the user's home and /tmp; the XDG folders follow the home, as on a machine
+# that sets none of them. Tests that need folders of their own still make them.
 private=$(mktemp -d "${TMPDIR:-/tmp}/quorvex-test.XXXXXX")
 trap 'rm -rf "$private"' EXIT
-mkdir -m 700 "$private/runtime" "$private/cache" "$private/config" "$private/data" "$private/state"
-export XDG_RUNTIME_DIR="$private/runtime" XDG_CACHE_HOME="$private/cache"
-export XDG_CONFIG_HOME="$private/config" XDG_DATA_HOME="$private/data"
-export XDG_STATE_HOME="$private/state"
+mkdir -m 700 "$private/home" "$private/runtime"
+export HOME="$private/home" XDG_RUNTIME_DIR="$private/runtime"
+unset XDG_CACHE_HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME
 status=0
 ctest --preset default -j "$(nproc)" -LE '^monkey$' "$@" || status=1
 echo "test: the same tests in the sanitizer build"
