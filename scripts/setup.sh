@@ -1,31 +1,53 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project needs to build, run and test; skips the ones
-# already there. Uses sudo when not run as root.
+# Installs the Debian packages the project needs; skips the ones already there. Uses sudo
+# when not run as root.
+#   setup.sh         what building and running the game needs (scripts/play.sh)
+#   setup.sh --test  that and what the tests, the sanitizer build, the Debian package's
+#                    checks and the benchmarks need (scripts/test.sh)
 set -euo pipefail
 
+# Building the program (build.sh --program) and running it on an X desktop.
 packages=(
-  # build
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxkbcommon-dev libxcb1-dev
-  qt6-svg-dev
-  libpulse-dev libsdl2-dev libgtest-dev libgmock-dev
-  libx11-dev libxcb-randr0-dev libxcb-shape0-dev libfontconfig-dev
-  # the sanitizer build and its fuzz targets (libFuzzer comes with clang's runtime)
-  clang libclang-rt-14-dev
+  # Qt: moc and rcc, the widgets, the xcb platform plugin the program runs on (only
+  # recommended by Qt's GUI library, so not installed without it), the SVG module that the
+  # resource generator links (configured with the program, built only on request)
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev
+  # what Qt's CMake files look for, and the X libraries the program links
+  libgl-dev libxkbcommon-dev libxcb1-dev libx11-dev libxcb-randr0-dev libxcb-shape0-dev
+  libfontconfig-dev
+  # the sound libraries: headers only at build time (libsdl2-dev has SDL's CMake files); the
+  # libraries, loaded at run time, come with them
+  libpulse-dev libsdl2-dev
+  # the fonts embedded at build time
   fonts-liberation
-  # tests: a real X server, a window manager and tools to drive them; a sound server
-  xvfb openbox xdotool x11-utils x11-xserver-utils x11-xkb-utils libxtst-dev
-  pulseaudio pulseaudio-utils sox
-  pipewire pipewire-pulse wireplumber
-  desktop-file-utils appstream imagemagick
-  # the Debian package and its checks; the accessibility tree read through AT-SPI
-  dpkg-dev file lintian
-  dbus-daemon at-spi2-core python3-pyatspi
-  # the memcheck run (tests/e2e/memcheck.sh, outside the test command)
-  valgrind
-  # benchmarks (bench/run.sh): window watching and input, painting, tracing
-  libxdamage-dev libbenchmark-dev strace python3
 )
+
+if [ "${1:-}" = --test ]; then
+  packages+=(
+    # the unit and widget tests
+    libgtest-dev libgmock-dev
+    # the sanitizer build and its fuzz targets (libFuzzer comes with clang's runtime); the
+    # runtime turns addresses into functions and lines with llvm-symbolizer, which it looks
+    # for as /usr/bin/llvm-symbolizer-14 (llvm-14; only recommended by clang)
+    clang libclang-rt-14-dev llvm-14
+    # tests: a real X server, a window manager and tools to drive them; a sound server
+    xvfb openbox xdotool x11-utils x11-xserver-utils x11-xkb-utils libxtst-dev
+    pulseaudio pulseaudio-utils sox
+    pipewire pipewire-pulse wireplumber
+    desktop-file-utils appstream imagemagick
+    # the Debian package and its checks; the accessibility tree read through AT-SPI
+    dpkg-dev file lintian
+    dbus-daemon at-spi2-core python3-pyatspi
+    # the memcheck run (tests/e2e/memcheck.sh, outside the test command)
+    valgrind
+    # benchmarks (bench/run.sh): window watching and input, painting, tracing
+    libxdamage-dev libbenchmark-dev strace python3
+  )
+elif [ $# -gt 0 ]; then
+  echo "usage: setup.sh [--test]" >&2
+  exit 2
+fi
 
 missing=()
 for p in "${packages[@]}"; do

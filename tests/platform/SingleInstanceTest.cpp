@@ -167,7 +167,16 @@ TEST_F(SingleInstanceTest, OneHolderWhereverTheLockGoes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QTemporaryDir runtime, home, tmp;
+        // The case's folders are made in the test's own temp dir, not in the one TMPDIR names:
+        // that is the last case's, gone with it, and Qt's temp path with it (empty for a
+        // folder that does not exist, so that a folder made there goes to /).
+        const auto under = [this](const char* name) { return tmp_.filePath(name); };
+        QTemporaryDir runtime(under("runtime-XXXXXX")), home(under("home-XXXXXX")),
+            tmp(under("tmp-XXXXXX"));
+        for (const QTemporaryDir* dir : {&runtime, &home, &tmp}) {
+            ASSERT_TRUE(dir->isValid() && dir->path().startsWith(tmp_.path() + u'/'))
+                << "made in " << dir->path().toStdString();
+        }
         use(runtime, home, tmp);
         if (c.foreignTmp && !foreignTempFolder())
             continue;  // needs root to set up

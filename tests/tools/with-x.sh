@@ -47,7 +47,8 @@ export QT_QPA_PLATFORM=xcb
 [ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 
 # Each as its desktop starts it, without session management or compositing; those that read
-# their settings over D-Bus get a private session bus, and every one a home of its own.
+# their settings over D-Bus get a private session bus, and every one a home of its own (its
+# logs and caches go with the rest here, not into the user's home).
 case $wmname in
   openbox) wmcmd=(openbox --sm-disable) ;;
   xfwm4) wmcmd=(dbus-run-session xfwm4 --compositor=off --sm-client-disable) ;;
@@ -58,7 +59,7 @@ case $wmname in
   *) echo "with-x: no such window manager: $wmname" >&2; exit 2 ;;
 esac
 mkdir "$work/wm-home"
-HOME="$work/wm-home" XDG_CONFIG_HOME="$work/wm-home/.config" setsid "${wmcmd[@]}" >"$work/wm.log" 2>&1 &
+HOME="$work/wm-home" XDG_CONFIG_HOME="$work/wm-home/.config" XDG_CACHE_HOME="$work/wm-home/.cache" setsid "${wmcmd[@]}" >"$work/wm.log" 2>&1 &
 wm=$!
 export WITH_X_WM=$wmname
 # Wait until the window manager has taken over the root window.
@@ -70,16 +71,29 @@ if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; the
   echo "with-x: $wmname did not start" >&2; cat "$work/wm.log" >&2; exit 1
 fi
 
-# A program of the sanitizer build writes its reports into files here (the test scripts
-# look at the windows, not at a program's output or exit code); any report fails the run.
+# A program of the sanitizer build writes what its sanitizers print into files here (the test
+# scripts look at the windows, not at a program's output or exit code); any report in them
+# fails the run. A report is what a sanitizer writes when it finds an error: AddressSanitizer's
+# and LeakSanitizer's "ERROR: ...Sanitizer", UndefinedBehaviorSanitizer's "runtime error:", a
+# "SUMMARY: ...Sanitizer" line, a deadly signal or a failed check of the runtime. Other lines
+# the runtime writes (such as "WARNING: invalid path to external symbolizer!" where no
+# llvm-symbolizer is installed) are shown, but no failure. A command that gathers sanitizer
+# logs of its own finds the pattern of a report line in WITH_X_SANITIZER_REPORT (grep -E).
 # Programs built without sanitizers ignore these settings.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}log_path=$work/sanitizer"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}log_path=$work/sanitizer"
+report='ERROR: [A-Za-z]*Sanitizer|[A-Za-z]*Sanitizer:DEADLYSIGNAL|SUMMARY: [A-Za-z]*Sanitizer|Sanitizer CHECK failed|: runtime error: '
+export WITH_X_SANITIZER_REPORT=$report
 "$@"
 rc=$?
 if compgen -G "$work/sanitizer.*" >/dev/null; then
-  echo "with-x: sanitizer reports:" >&2
-  cat "$work"/sanitizer.* >&2
-  rc=1
+  if grep -Eqs -- "$report" "$work"/sanitizer.*; then
+    echo "with-x: sanitizer reports:" >&2
+    cat "$work"/sanitizer.* >&2
+    rc=1
+  else
+    echo "with-x: the sanitizer runtime wrote, without any report (no failure):" >&2
+    cat "$work"/sanitizer.* | sort | uniq -c >&2
+  fi
 fi
 exit $rc

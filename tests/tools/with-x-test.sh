@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# with-x.sh fails a run on a sanitizer's report, and only on one: what else the sanitizer
+# runtime writes into its log files (a warning that no symbolizer was found, as on a machine
+# without llvm-symbolizer) is no failure. Each case writes into the log path with-x.sh gives
+# the sanitizers, as a program of the sanitizer build does. And it leaves nothing behind in
+# the user's home.
+set -u
+withx=$(dirname "$0")/with-x.sh
+failed=0
+
+# case EXPECTED_RC NAME TEXT: a program that writes TEXT as its sanitizer log and succeeds.
+case_() {
+  local expected=$1 name=$2 text=$3 rc
+  TEXT=$text bash "$withx" -- bash -c \
+    'path=${ASAN_OPTIONS##*log_path=}; path=${path%%:*}; printf "%s\n" "$TEXT" >"$path.$$"' \
+    >/dev/null 2>&1
+  rc=$?
+  if [ "$rc" != "$expected" ]; then
+    echo "FAIL: $name: with-x.sh exit code $rc, expected $expected"
+    failed=1
+  else
+    echo "ok: $name"
+  fi
+}
+
+case_ 0 "no symbolizer" "==4711==WARNING: invalid path to external symbolizer!"
+case_ 0 "a warning of the runtime" \
+  "==4711==WARNING: ASan is ignoring requested __asan_handle_no_return: stack type: default"
+case_ 1 "use after free" "=================================================================
+==4711==ERROR: AddressSanitizer: heap-use-after-free on address 0x602000000010
+READ of size 4 at 0x602000000010 thread T0
+    #0 0x4f5a5e  (/build-asan/app/Quorvex+0x4f5a5e)
+SUMMARY: AddressSanitizer: heap-use-after-free (/build-asan/app/Quorvex+0x4f5a5e)"
+case_ 1 "leak, without a symbolizer" "==4711==WARNING: invalid path to external symbolizer!
+
+=================================================================
+==4711==ERROR: LeakSanitizer: detected memory leaks
+
+Direct leak of 16 byte(s) in 1 object(s) allocated from:
+    #0 0x4a1b2c  (/build-asan/app/Quorvex+0x4a1b2c)
+
+SUMMARY: AddressSanitizer: 16 byte(s) leaked in 1 allocation(s)."
+case_ 1 "undefined behaviour" "ui/Form1Board.cpp:12:5: runtime error: signed integer overflow: 2147483647 + 1 cannot be represented in type 'int'
+SUMMARY: UndefinedBehaviorSanitizer: undefined-behavior ui/Form1Board.cpp:12:5"
+case_ 1 "deadly signal" "AddressSanitizer:DEADLYSIGNAL
+==4711==ERROR: AddressSanitizer: SEGV on unknown address 0x000000000000"
+case_ 1 "check of the runtime" "==4711==AddressSanitizer CHECK failed: sanitizer_common.cpp:55 \"((0)) != (0)\" (0x0, 0x0)"
+# The X server and the window manager leave nothing in the user's home.
+home=$(mktemp -d)
+HOME=$home XDG_CACHE_HOME="" bash "$withx" -- true >/dev/null 2>&1
+if [ -n "$(ls -A "$home")" ]; then
+  echo "FAIL: left in the home: $(cd "$home" && find . -mindepth 1 | tr '\n' ' ')"; failed=1
+else
+  echo "ok: nothing left in the home"
+fi
+rm -rf "$home"
+# The command's own failure still counts, with or without a log.
+if bash "$withx" -- false >/dev/null 2>&1; then
+  echo "FAIL: a failing command passed"; failed=1
+else
+  echo "ok: a failing command fails"
+fi
+exit $failed
