@@ -33,6 +33,10 @@ if [ "${1:-}" = --test ]; then
     clang libclang-rt-14-dev llvm-14
     # tests: a real X server, a window manager and tools to drive them; a sound server
     xvfb openbox xdotool x11-utils x11-xserver-utils x11-xkb-utils libxtst-dev
+    # the window managers of other desktops (Xfce, GNOME's older one, MATE, light ones; xfwm4
+    # reads its settings through xfconf, marco the schemas of MATE's settings daemon), and
+    # wmctrl to ask them for a state
+    xfwm4 xfconf metacity marco mate-settings-daemon-common icewm fluxbox wmctrl
     pulseaudio pulseaudio-utils sox
     pipewire pipewire-pulse wireplumber
     desktop-file-utils appstream imagemagick
