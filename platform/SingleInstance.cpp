@@ -274,7 +274,9 @@ bool SingleInstance::acquire()
                     held_ = true;
                     return true;
                 }
-                ::close(fd);
+                // The lock stays held: a later start that found it free once the folder
+                // takes a socket again would run beside this one.
+                passedLocks_.push_back(fd);
                 qCInfo(lcInstance).noquote()
                     << "lock and socket not in" << QFile::decodeName(folder_)
                     << "- no socket there:" << why;
@@ -521,10 +523,33 @@ void SingleInstance::notReached(const QString& why) const
 SingleInstance::Answer SingleInstance::ask(const QString& caption, int timeoutMs,
                                            QString& why) const
 {
+    return askAt(abstract_ ? QByteArray() : folder_, caption, timeoutMs, why);
+}
+
+SingleInstance::Answer SingleInstance::askPassedOver(const QString& caption, int timeoutMs) const
+{
+    if (abstract_)
+        return Answer::None;
+    for (int i = folderIndex_ + 1; i <= kFolders; ++i) {
+        QString why;
+        const QByteArray folder = i < kFolders ? folderAt(i, why) : QByteArray();
+        if (i < kFolders && folder.isEmpty())
+            continue;
+        const Answer answer = askAt(folder, caption, timeoutMs, why);
+        if (answer == Answer::Done || answer == Answer::Closing)
+            return answer;
+    }
+    return Answer::None;
+}
+
+SingleInstance::Answer SingleInstance::askAt(const QByteArray& folder, const QString& caption,
+                                             int timeoutMs, QString& why) const
+{
     why.clear();
+    const bool abstract = folder.isEmpty();
     sockaddr_un addr;
-    const socklen_t len = abstract_ ? abstractAddress(abstractName(), addr)
-                                    : pathAddress(socketFile(folder_, name_), addr);
+    const socklen_t len = abstract ? abstractAddress(abstractName(), addr)
+                                   : pathAddress(socketFile(folder, name_), addr);
     if (len == 0) {
         why = QStringLiteral("the path is too long for a socket");
         return Answer::None;
@@ -540,7 +565,7 @@ SingleInstance::Answer SingleInstance::ask(const QString& caption, int timeoutMs
     // so a name that is held but refuses the connection is no first instance of this program:
     // someone else took it. Asked once more after a moment, for an instance caught between
     // its bind and its listen.
-    if (!connected && abstract_ && errno == ECONNREFUSED && timeoutMs > 0) {
+    if (!connected && abstract && errno == ECONNREFUSED && timeoutMs > 0) {
         QThread::msleep(qMin(50, timeoutMs));
         connected = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0;
         if (!connected && errno == ECONNREFUSED) {
@@ -586,7 +611,15 @@ SingleInstance::Start SingleInstance::start(const QString& caption, int waitMs)
         if (!closing || askAgain.hasExpired()) {
             const int wait = int(qBound(qint64(0), deadline.remainingTime(), qint64(500)));
             QString why;
-            const Answer answer = ask(caption, wait, why);
+            Answer answer = ask(caption, wait, why);
+            // No socket beside a lock that is held: its holder may have passed the folder
+            // over, and listens in a later one.
+            if (answer == Answer::None) {
+                if (const Answer later = askPassedOver(caption, wait); later != Answer::None) {
+                    answer = later;
+                    why.clear();
+                }
+            }
             if (!why.isEmpty() && why != lastWhy)
                 notReached(why);
             lastWhy = why;
@@ -659,6 +692,9 @@ void SingleInstance::release()
         ::close(lockFd_);
         lockFd_ = -1;
     }
+    for (const int fd : passedLocks_)
+        ::close(fd);  // the lock goes with the descriptor
+    passedLocks_.clear();
     if (abstractFd_ >= 0) {
         ::close(abstractFd_);
         abstractFd_ = -1;

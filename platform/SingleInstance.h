@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <list>
+#include <vector>
 
 class QSocketNotifier;
 class QTimer;
@@ -118,6 +119,12 @@ private:
     void dropOverdue();
     // requestActivation without its log: `why` is empty once answered, else says why not.
     Answer ask(const QString& caption, int timeoutMs, QString& why) const;
+    // The same at the socket of `folder`, or in the abstract namespace when it is empty.
+    Answer askAt(const QByteArray& folder, const QString& caption, int timeoutMs,
+                 QString& why) const;
+    // Asks in the folders after the chosen one (and the abstract namespace), where a first
+    // instance that passed the chosen folder over listens; Done or Closing, else None.
+    Answer askPassedOver(const QString& caption, int timeoutMs) const;
     void notReached(const QString& why) const;
 
     QString name_;
@@ -127,6 +134,9 @@ private:
     bool held_ = false;
     bool warned_ = false;
     int lockFd_ = -1;
+    // The locks of folders passed over for want of a socket, held for the run: a later start
+    // finds them taken and asks in the folders after them instead of taking one for its own.
+    std::vector<int> passedLocks_;
     int boundFd_ = -1;     // the socket in the folder of the lock, until it listens
     int abstractFd_ = -1;  // the bound socket that is the lock in the abstract namespace
     std::function<bool()> closing_;

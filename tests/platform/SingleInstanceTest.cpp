@@ -664,7 +664,14 @@ TEST_F(SingleInstanceTest, HeldConnectionsLeaveRoomForASecondStart)
         // Waiting in poll costs nothing, however loaded the machine: a listener that finds the
         // same connection ready again and again takes all of the second.
         EXPECT_LT(cpuMs() - cpu, clock.elapsed() / 2) << "busy with the held connections";
-        EXPECT_LE(openDescriptors(), before + int(fillers.size()) + 40);
+        // Counting takes a descriptor itself: with none free, one filler makes room for it.
+        if (!fillers.empty()) {
+            ::close(fillers.back());
+            fillers.pop_back();
+        }
+        const int open = openDescriptors();
+        EXPECT_GT(open, before) << "the descriptors were not counted";
+        EXPECT_LE(open, before + int(fillers.size()) + 40);
 
         for (const int fd : fillers)
             ::close(fd);
@@ -694,12 +701,23 @@ TEST_F(SingleInstanceTest, FolderWhereNoSocketCanBeMadeIsPassedOver)
     struct Case {
         const char* name;
         bool full;  // no inode left, else no write permission
+        bool back;  // the folder takes a socket again before the second start
     };
-    const Case cases[] = {{"no inode left", true}, {"folder that takes no new file", false}};
+    const Case cases[] = {{"no inode left", true, false},
+                          {"no inode left, then room again", true, true},
+                          {"folder that takes no new file", false, false},
+                          {"folder that takes new files again", false, true}};
+    // Each case points TMPDIR into a folder of its own, gone when the case ends: the next one
+    // makes its folders where the test began.
+    const QByteArray tmpdir = qgetenv("TMPDIR");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.full != root)
             continue;  // the full file system needs root to mount; root writes anywhere
+        if (tmpdir.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", tmpdir);
         QTemporaryDir runtime, home, tmp;
         use(runtime, home, tmp);
         const QByteArray folder = bytes(runtime.path());
@@ -724,6 +742,15 @@ TEST_F(SingleInstanceTest, FolderWhereNoSocketCanBeMadeIsPassedOver)
         EXPECT_TRUE(first.listen());
         EXPECT_FALSE(first.socketPath().startsWith(runtime.path())) << "the folder was kept";
         QSignalSpy spy(&first, &SingleInstance::activationRequested);
+        // Room again: the later start must not take the folder for its own beside the first.
+        if (c.back && c.full) {
+            ASSERT_EQ(::mount(nullptr, folder.constData(), nullptr, MS_REMOUNT,
+                              "nr_inodes=16,mode=0700"),
+                      0)
+                << std::strerror(errno);
+        }
+        if (c.back && !c.full)
+            ::chmod(folder.constData(), 0700);
         // The second start, a process of its own: exits with 0 once it is the second.
         QElapsedTimer clock;
         clock.start();
