@@ -25,8 +25,8 @@ namespace {
 // bus's and the pool's one.
 constexpr int kToolkitThreads = 3;
 // The descriptors the program opens once the toolkit starts: the display connection, the
-// session bus's and the program's own socket, an event loop's for each thread, one for the
-// plug-ins read one after the other.
+// session bus's, an event loop's for each thread, one for the plug-ins read one after the
+// other, and one to spare.
 constexpr int kToolkitDescriptors = 7;
 // The pool's size where no limit is near: painting a large image is split over this many
 // threads (each takes a descriptor for its event loop).

@@ -34,7 +34,12 @@ fi
 # launch LIMIT: the program started with the limit ("-u 6"), its stderr in $err.
 launch() {
   rm -f "$ini"
-  "${runner[@]}" bash -c 'ulimit '"$1"' && exec "$0"' "$real" 2>"$err" & app=$!; pids+=("$app")
+  # The program inherits no descriptor of the test's beside the standard three (a runner may
+  # pass some on), so a limit on descriptors counts the program's own alone.
+  "${runner[@]}" bash -c 'for fd in /proc/$$/fd/*; do
+      n=${fd##*/}; [ "$n" -gt 2 ] && [ -e "$fd" ] && eval "exec $n>&-"
+    done
+    ulimit '"$1"' && exec "$0"' "$real" 2>"$err" & app=$!; pids+=("$app")
 }
 
 # plays LIMIT [idle]: the program runs, eight colours are chosen and a game started on the
@@ -113,10 +118,10 @@ else
   echo "skip: limits on processes (the program cannot run as a user of its own)"
 fi
 
-# 17 descriptors: the three standard ones, the lock and the socket, the signal pair, the two
+# 16 descriptors: the three standard ones, the lock and the socket, the signal pair, the two
 # kept for the settings file and the toolkit's seven. The sanitizers check memory through a
-# pipe of their own, which 17 leave none for: there they are given 20.
-for n in 17 20; do
+# pipe of their own, which 16 leave none for: there they are given 20.
+for n in 16 20; do
   [ "$sanitized" = ON ] && [ "$n" -lt 20 ] && continue
   plays "-n $n" && ends_saved "-n $n" TERM
 done
