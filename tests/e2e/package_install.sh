@@ -58,8 +58,10 @@ lintian -I --pedantic --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1
 lintian_rc=$?
 sed 's/^/lintian: /' "$work/lintian.log"
 check "lintian reports no error and no warning" [ "$lintian_rc" -eq 0 ]
-# Debian's build flags and dh_strip's sections: none of these may come back (the tag for
-# fortified functions is overridden with its reason; the fortified calls are checked below).
+check "the package overrides nothing of lintian's" \
+  sh -c "! dpkg-deb -c '$deb' | grep -q 'lintian/overrides'"
+# Debian's build flags and dh_strip's sections: none of these may come back (the fortified
+# calls are also checked below), and nothing is overridden.
 for tag in hardening-no-bindnow hardening-no-relro hardening-no-fortify-functions \
            binary-has-unneeded-section; do
   check "lintian -I --pedantic does not report $tag" \
