@@ -28,8 +28,11 @@ palette_shown() { middle "$sandbox/now.png" ${peg[rot]}; ! same_pixels "$sandbox
 keys() { xdotool key --delay 30 "$@"; }
 
 start_program
+middle "$sandbox/settings.png" ${peg[rot]}     # the settings screen where the palette comes
 keys Return                                    # "Weiter"
-middle "$sandbox/ring.png" ${peg[rot]}         # the palette's ring before the pegs show
+# The palette's ring before the pegs show, taken once the board has replaced the settings.
+board_shown() { middle "$sandbox/ring.png" ${peg[rot]}; ! same_pixels "$sandbox/ring.png" "$sandbox/settings.png"; }
+check "Weiter shows the board" wait_for 20 board_shown
 middle "$sandbox/empty.png" $(hole 0 1)
 keys 1 s                                       # 1 before Start, then Start
 # Each peg is taken once the whole palette shows (under load the pegs may show one by one).
