@@ -6,8 +6,10 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <thread>
 
+#include "CommandLine.h"
 #include "Ending.h"
 #include "platform/DisplayScale.h"
 #include "platform/Resources.h"
@@ -86,6 +88,12 @@ void afterFirstPaint(QWidget* widget, int latest, std::function<void()> then)
 
 int main(int argc, char* argv[])
 {
+    // --help, --version and a bad option answer here: no display, no settings, no first
+    // instance woken.
+    std::optional<double> userScale;
+    if (const auto status = quorvex::cli::handle(argc, argv, userScale))
+        return *status;
+
     quorvex::SingleInstance instance(quorvex::kMutexName);
     // A second start: no window, no settings, no sound; it has woken the first. A start
     // that met a first instance on its way out has waited for it to end and goes on here.
@@ -99,7 +107,7 @@ int main(int argc, char* argv[])
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
     // One factor for the whole run, decided before Qt connects to the display.
-    quorvex::scale::applyAtStart(argc, argv, TForm1::windowSize());
+    quorvex::scale::applyAtStart(userScale, TForm1::windowSize());
     QApplication app(argc, argv);
     // The icon's images are decoded while the windows are built.
     std::thread iconReader([] { quorvex::res::mainIconImages(); });

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -252,32 +253,24 @@ std::optional<Desktop> readX11()
     return desktop;
 }
 
-std::optional<double> userFactor(int& argc, char** argv)
+std::optional<double> userFactor(std::optional<double> given)
 {
-    std::optional<double> given;
-    int out = 1;
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        if (arg == "--scale" && i + 1 < argc) {
-            given = parseFactor(argv[++i]);
-            continue;
-        }
-        if (arg.startsWith("--scale=")) {
-            given = parseFactor(arg.mid(8));
-            continue;
-        }
-        argv[out++] = argv[i];
-    }
-    argc = out;
-    argv[argc] = nullptr;
     if (given)
         return given;
-    return parseFactor(qgetenv("QT_SCALE_FACTOR"));
+    const char* env = std::getenv("QT_SCALE_FACTOR");
+    if (!env || !*env)
+        return std::nullopt;
+    if (const auto f = userFactorFrom(env))
+        return f;
+    std::fprintf(stderr,
+                 "quorvex: QT_SCALE_FACTOR=%s left out: a factor is a number from %g to %g\n", env,
+                 kLowest, kHighest);
+    return std::nullopt;
 }
 
-double applyAtStart(int& argc, char** argv, QSize window)
+double applyAtStart(std::optional<double> given, QSize window)
 {
-    const std::optional<double> user = userFactor(argc, argv);
+    const std::optional<double> user = userFactor(given);
     Desktop desktop;
     if (const auto x = onX11() ? readX11() : std::nullopt)
         desktop = *x;

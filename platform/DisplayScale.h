@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/FactorRange.h"
+
 // The scale factor the program runs at: how many screen pixels each of the window's pixels
 // takes. It is chosen once at start, before the application object exists, and handed to Qt's
 // own high-DPI scaling, which then applies it to every window, picture, font and event.
@@ -24,7 +26,6 @@ struct Desktop {
 // desktop's scale, lowered in steps of 1/20 while the window (`window`, in its own pixels)
 // would not fit wholly into the work area; never below kLowest. Without a known work area the
 // desktop's scale stands.
-inline constexpr double kLowest = 0.5;
 double choose(const Desktop& desktop, std::optional<double> chosen, QSize window);
 
 // Whether `window` at `factor` fits into `area`, measured in screen pixels as Qt sizes it.
@@ -42,13 +43,16 @@ std::optional<double> parseFactor(const QByteArray& text);
 // and the resources. Nothing when no X server answers.
 std::optional<Desktop> readX11();
 
-// The factor a user sets for this start: "--scale F" or "--scale=F" on the command line
-// (taken out of argv), else QT_SCALE_FACTOR.
-std::optional<double> userFactor(int& argc, char** argv);
+// The factor a user sets for this start: `given` (the command line's --scale, read and
+// checked by the caller), else QT_SCALE_FACTOR when it holds a factor userFactorFrom takes.
+// Any other QT_SCALE_FACTOR is left out, with a line on stderr that says so: the variable may
+// be meant for every Qt program of the session, and the desktop's scale serves instead.
+std::optional<double> userFactor(std::optional<double> given);
 
-// Decides the factor and sets up Qt's environment for it, before the application object is
-// made. At factor 1 Qt's scaling is off and every size is a screen pixel.
-double applyAtStart(int& argc, char** argv, QSize window);
+// Decides the factor (`given` as for userFactor) and sets up Qt's environment for it, before
+// the application object is made. At factor 1 Qt's scaling is off and every size is a screen
+// pixel.
+double applyAtStart(std::optional<double> given, QSize window);
 
 // The factor decided at start (1 when applyAtStart did not run).
 double current();

@@ -304,14 +304,9 @@ void TForm1::FormCreate()
     const QScreen* primary = QGuiApplication::primaryScreen();
     const QRect screenArea = primary ? primary->geometry() : QRect(0, 0, 1280, 1024);
     const QRect workArea = primary ? primary->availableGeometry() : screenArea;
-    // Centred on the screen; where panels take part of it and the window fits between them,
-    // it is kept off the panels.
-    const auto centred = [](int screen, int size, int workStart, int workSize) {
-        const int at = (screen - size) / 2;
-        return size <= workSize ? std::clamp(at, workStart, workStart + workSize - size) : at;
-    };
-    move(-width(), centred(screenArea.height(), height(), workArea.y(), workArea.height()));
-    fpo = centred(screenArea.width(), width(), workArea.x(), workArea.width());
+    const QPoint rest = screen::restPlace(screenArea, workArea, size());
+    move(-width(), rest.y());
+    fpo = rest.x();
     llp = x();
     watchDisplay();
     sound(QStringLiteral("beg"), kReturns);

@@ -108,6 +108,20 @@ void skipTaskbar(QWidget* window)
     xcb_flush(c);
 }
 
+QPoint restPlace(const QRect& screen, const QRect& work, QSize window)
+{
+    const auto centred = [](int start, int size, int along, int workStart, int workSize) {
+        const int at = start + (size - along) / 2;
+        return along <= workSize ? std::clamp(at, workStart, workStart + workSize - along) : at;
+    };
+    const int x = centred(screen.x(), screen.width(), window.width(), work.x(), work.width());
+    const int y =
+        window.height() > work.height()
+            ? work.y()
+            : centred(screen.y(), screen.height(), window.height(), work.y(), work.height());
+    return QPoint(x, y);
+}
+
 void setWindowColour(QWidget* window, const QColor& colour)
 {
     window->setAutoFillBackground(true);

@@ -2,7 +2,10 @@
 
 #include <QCursor>
 #include <QFont>
+#include <QPoint>
+#include <QRect>
 #include <QRegion>
+#include <QSize>
 
 class QKeyEvent;
 class QWidget;
@@ -23,6 +26,13 @@ void refreshCursors(QWidget* root);
 
 // Device pixels per pixel on the screens the windows show on: the program's scale factor.
 qreal ratio();
+
+// Where the main window comes to rest on `screen`, whose work area (the screen without its
+// panels) is `work`: centred on the screen, and kept off the panels along an axis on which it
+// fits between them. A window taller than the work area has its top at the work area's top,
+// so that its title strip, by which it is dragged, stays in reach; one wider than the work
+// area stays centred.
+QPoint restPlace(const QRect& screen, const QRect& work, QSize window);
 
 // A window's ground colour.
 void setWindowColour(QWidget* window, const QColor& colour);

@@ -82,41 +82,42 @@ TEST(DesktopScale, ScreenFactorsByNameOrFirstOfAList)
     EXPECT_EQ(screenFactor("-1", QStringLiteral("screen")), std::nullopt);
 }
 
-// The switch on the command line comes out of argv, whatever its place; it wins over
-// QT_SCALE_FACTOR, which counts when no switch is given.
+// The factor of --scale (read by the command line) wins over QT_SCALE_FACTOR, which counts
+// when no factor is given and it holds one within the range; any other value is left out.
 TEST(UserFactor, FromTheSwitchOrQtScaleFactor)
 {
     struct Run {
-        std::vector<std::string> args;
+        std::optional<double> given;
         const char* env;
         std::optional<double> factor;
-        std::vector<std::string> left;
     };
     const Run runs[] = {
-        {{"q"}, nullptr, {}, {"q"}},
-        {{"q"}, "1", 1.0, {"q"}},
-        {{"q", "--scale", "1.5"}, "1", 1.5, {"q"}},
-        {{"q", "-x", "--scale=2", "y"}, nullptr, 2.0, {"q", "-x", "y"}},
-        {{"q", "--scale=zero"}, nullptr, {}, {"q"}},
-        {{"q"}, "junk", {}, {"q"}},
+        {{}, nullptr, {}},   {{}, "", {}},          {{}, "1", 1.0},   {1.5, "1", 1.5},
+        {2.0, nullptr, 2.0}, {{}, " 1.25\n", 1.25}, {{}, "0.5", 0.5}, {{}, "4", 4.0},
+        {{}, "junk", {}},    {{}, "0", {}},         {{}, "10", {}},   {{}, "4.5", {}},
+        {{}, "0.4", {}},     {{}, "-1", {}},        {{}, "inf", {}},  {3.0, "junk", 3.0},
     };
     for (const Run& run : runs) {
         if (run.env)
             setenv("QT_SCALE_FACTOR", run.env, 1);
         else
             unsetenv("QT_SCALE_FACTOR");
-        std::vector<std::string> store = run.args;
-        std::vector<char*> argv;
-        for (std::string& a : store)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        int argc = int(store.size());
-        EXPECT_EQ(userFactor(argc, argv.data()), run.factor) << run.args.back();
-        std::vector<std::string> left(argv.begin(), argv.begin() + argc);
-        EXPECT_EQ(left, run.left);
-        EXPECT_EQ(argv[size_t(argc)], nullptr);
+        EXPECT_EQ(userFactor(run.given), run.factor) << (run.env ? run.env : "(unset)");
     }
     unsetenv("QT_SCALE_FACTOR");
+}
+
+TEST(UserFactor, TheRangeIsHalfToFourTimes)
+{
+    EXPECT_EQ(kLowest, 0.5);
+    EXPECT_EQ(kHighest, 4.0);
+    EXPECT_EQ(userFactorFrom("1.5"), 1.5);
+    EXPECT_EQ(userFactorFrom("\t2\r\n"), 2.0);
+    EXPECT_EQ(userFactorFrom("+2"), std::nullopt);
+    EXPECT_EQ(userFactorFrom("0x2"), std::nullopt);
+    EXPECT_EQ(userFactorFrom("2 2"), std::nullopt);
+    EXPECT_EQ(userFactorFrom(""), std::nullopt);
+    EXPECT_EQ(userFactorFrom("   "), std::nullopt);
 }
 
 }  // namespace
