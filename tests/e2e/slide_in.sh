@@ -54,4 +54,8 @@ if [ "$fpo" -ge 0 ]; then
   shot "$sandbox/shown.png" 68 159 428 275
   check "the settings screen's picture is shown as stored" same_pixels "$sandbox/shown.png" "$sandbox/image1.png"
 fi
+# The program goes before the window manager is stopped: fluxbox, stopped while it still takes
+# down the window of a program just killed, hangs instead of ending.
+stop_program
+wait_for 5 sh -c '[ -z "$(xdotool search --name "^Quorvex" 2>/dev/null)" ]'
 finish
