@@ -15,6 +15,7 @@
 #include "platform/Sound.h"
 #include "platform/UserDirs.h"
 #include "platform/VersionInfo.h"
+#include "platform/WindowMapped.h"
 #include "platform/WindowShape.h"
 #include "ui/Captions.h"
 #include "ui/Controls.h"
@@ -298,6 +299,7 @@ void TForm1::FormCreate()
     const QPoint rest = screen::restPlace(screenArea, workArea, size());
     move(-width(), rest.y());
     fpo = rest.x();
+    restTop = rest.y();
     llp = x();
     watchDisplay();
     sound(QStringLiteral("beg"), kReturns);
@@ -305,6 +307,8 @@ void TForm1::FormCreate()
 
 void TForm1::Timer1Timer()
 {
+    if (!onScreen_)
+        return;
     llp += 40;
     if (llp >= fpo) {
         llp = fpo;
@@ -312,7 +316,9 @@ void TForm1::Timer1Timer()
         // Now nothing moves: the pictures kept for later are read.
         readPicturesSoon(false);
     }
-    moveTo(QPoint(llp, placed().y()));
+    // Some window managers put a window they take over at a place of their own (fluxbox at
+    // the top edge): the slide goes along the line the program chose.
+    moveTo(QPoint(llp, restTop));
 }
 
 void TForm1::moveTo(QPoint p)
@@ -329,12 +335,22 @@ void TForm1::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     shape::roundCorners(windowHandle(), 35);
-    // The timer runs from creation, but its ticks only count once the window is up: the
-    // slide-in starts from the first place the window is really shown at.
+    // The timer runs from creation, but its ticks only count once the window is on the screen:
+    // the window manager maps it some time after it was shown (on a busy machine or with a
+    // slow window manager long enough for the whole slide). Then the slide-in takes its first
+    // step at once (which also takes the window back to its line from any place the window
+    // manager put it at) and goes on with the timer's next tick.
     if (flow.phase() != GameFlow::Phase::SlideIn)
         return;
-    if (Timer1.interval() > 0)
-        Timer1.setInterval(Timer1.interval());
+    if (!onScreen_)
+        mapped::whenMapped(windowHandle(), this, [this] {
+            if (onScreen_ || flow.phase() != GameFlow::Phase::SlideIn)
+                return;
+            onScreen_ = true;
+            Timer1Timer();
+            if (flow.phase() == GameFlow::Phase::SlideIn)
+                Timer1.setInterval(Timer1.interval());
+        });
     // Between the window's showing and its first paint the window manager maps it, some
     // milliseconds in which the program would only wait: the pictures on screen that are still
     // to be read are read then. A first paint that comes sooner reads them itself.

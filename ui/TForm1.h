@@ -91,6 +91,7 @@ public:
     QByteArray doku;  // the settings file's path, its bytes; empty without a documents folder
     int fpo = 0;    // left edge where the slide-in ends
     int llp = 0;    // left edge during the slide-in
+    int restTop = 0;  // top edge the program chose: the slide-in keeps the window on it
 
     BoardGeometry board;  // st, karr, parr, ziel, li, agw, ag, dcklo, dcklu
     TitleDrag drag;       // isdown, diffw, diffs
@@ -272,5 +273,6 @@ private:
     bool closeGranted_ = false;        // a later request closed that question: close
     std::optional<QPoint> owedPlace_;  // where moveTo() put the window while it was minimised
     std::optional<QPoint> ownPlace_;   // where the program itself last put the window
+    bool onScreen_ = false;            // the window has been mapped: the slide-in's ticks count
     TImage* pressedIn_ = nullptr;      // the strip image pressed in, until its release
 };

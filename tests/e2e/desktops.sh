@@ -1,21 +1,104 @@
 #!/usr/bin/env bash
-# The window under the window manager with-x.sh runs (WITH_X_WM): its fixed size is declared
-# (minimum = maximum = its size), so that the window manager offers no maximise or resize, and
-# a maximise or full-screen request that comes anyway leaves its size and place as they were.
-# Esc ends the program with 0.
-# Usage: desktops.sh PROGRAM   (inside with-x.sh --wm NAME)
+# The window under the window manager with-x.sh runs (WITH_X_WM), watched from outside the
+# program. The slide-in: it begins once the window manager has put the window on the screen,
+# also when the window manager is slow to do so (held up here while the program starts), goes
+# right by 40 pixels every 10 ms along one line and comes to rest at the centred place in the
+# work area. Its fixed size is declared (minimum = maximum = its size), so that the window
+# manager offers no maximise or resize, and a maximise or full-screen request that comes anyway
+# leaves its size and place as they were. Esc slides it out to the left, 40 pixels a
+# step, and ends the program with 0.
+# Usage: desktops.sh PROGRAM XWATCH   (inside with-x.sh --wm NAME)
 here=$(dirname "$0")
 . "$here/lib.sh"
 prog=$1
+xwatch=$2
 wmname=${WITH_X_WM:-openbox}
 
-# Where the window comes to rest is the slide's own matter (some window managers place it
-# themselves): here it is enough that it stands still.
+# Where the window manager lets a managed window stand off the screen, the window is seen
+# coming from there and going there; those that keep it on the screen show it at the left
+# edge instead (measured: metacity, marco and icewm map it at x 0 and keep it there until the
+# slide reaches the screen, and on the way out from x 0 until it is unmapped; xfwm4 and fluxbox
+# map it at x 0 and then let it go). There the check says where the window was seen.
+case $wmname in
+  openbox) enters_unseen=1 leaves_unseen=1 ;;
+  xfwm4 | fluxbox) enters_unseen=0 leaves_unseen=1 ;;
+  *) enters_unseen=0 leaves_unseen=0 ;;
+esac
+# The most of the window a window manager shows when it clamps a place off the screen
+# (openbox keeps 57 columns on it).
+edge=57
+
+# This X server's window manager: the process of that name on this display.
+wm_pid() {
+  local p
+  for p in /proc/[0-9]*; do
+    [ "$(cat "$p/comm" 2>/dev/null)" = "$wmname" ] || continue
+    tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" && echo "${p#/proc/}"
+  done
+}
+# The places in xwatch -t output $1 while the window was shown: "x y ms" a line.
+shown_places() { awk '$3 == 1 && ($1 != x || $2 != y) { print $1, $2, $4; x = $1; y = $2 }' "$1"; }
+
+# The start, with the window manager held up for 0.3 s as the program shows its window (as a
+# busy machine holds it up).
+wm=$(wm_pid)
+check "$wmname: its process is found ($wm)" [ -n "$wm" ]
+"$xwatch" -t "$caption" 60000 >"$sandbox/in" & watcher=$!
+wait_for 20 connected "$watcher"
+sleep 0.1   # it watches the screen once connected
+kill -STOP $wm
 "$prog" & app=$!; pids+=("$app")
-wait_for 30 one_main_window || { fail "$wmname: the main window appears"; finish; }
+sleep 0.3   # the window manager held up: on purpose
+kill -CONT $wm
+wait_for 30 one_main_window || { fail "the main window appears"; finish; }
 win=$(main_windows)
-wait_for 30 still "$win" || fail "$wmname: the main window comes to rest"
+wait_for 30 settled "$win" || fail "$wmname: the main window comes to rest at its place"
+sleep 0.3   # a step beyond the rest place would come within a tick
+kill -TERM "$watcher"; wait "$watcher"
+window_at "$win"
 activate "$win" || fail "$wmname: the main window becomes active"
+
+# The rest place: centred on the screen, kept inside the work area.
+read -r sw sh < <(xdotool getdisplaygeometry)
+read -r ax ay aw ah < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g' | cut -d' ' -f1-4)
+clamp() { local v=$1; [ "$v" -lt "$2" ] && v=$2; [ "$v" -gt "$3" ] && v=$3; echo "$v"; }
+rx=$(clamp $(( (sw - 565) / 2 )) "$ax" $(( ax + aw - 565 )))
+ry=$(clamp $(( (sh - 900) / 2 )) "$ay" $(( ay + ah - 900 )))
+check "$wmname: it rests at $rx,$ry, centred in the work area $ax,$ay ${aw}x$ah ($wx,$wy)" \
+  [ "$wx,$wy" = "$rx,$ry" ]
+
+mapfile -t entering < <(shown_places "$sandbox/in")
+echo "slide-in seen at: $(printf '%s; ' "${entering[@]}")"
+# Places the window manager makes within the millisecond it maps the window are not seen: the
+# first place shown is the last of them (icewm maps it at -565 and puts it at 0 at once).
+while [ ${#entering[@]} -gt 1 ] && [ "${entering[0]##* }" = "${entering[1]##* }" ]; do
+  entering=("${entering[@]:1}")
+done
+read -r x0 _ t0 <<<"${entering[0]:-none}"
+read -r xn _ tn <<<"${entering[-1]:-none}"
+on_line=1 grid=1
+for p in "${entering[@]}"; do
+  read -r x y _ <<<"$p"
+  [ "$y" = "$ry" ] || on_line=0
+  [ "$x" = "$rx" ] || [ "$x" = "$x0" ] || [ $(( (x + 565) % 40 )) -eq 0 ] || grid=0
+done
+check "$wmname: it is first shown at the screen's left edge or left of it, not further in ($x0)" \
+  [ "$x0" -le 0 ]
+check "$wmname: the slide-in keeps to the line of the rest place, y $ry" [ "$on_line" -eq 1 ]
+check "$wmname: it goes right on the 40-pixel grid from -565" [ "$grid" -eq 1 ]
+# From the first place shown to the rest, every step of the grid is seen, 10 ms apart: a slide
+# that ran while the window manager was held up shows its steps at once, or not at all.
+steps=$(( (rx - x0 + 39) / 40 ))
+check "$wmname: it is seen at nearly every one of the $steps places from $x0 on (${#entering[@]})" \
+  [ "${#entering[@]}" -ge "$steps" ]
+check "$wmname: at its pace, 10 ms a step (the slide shown took $(( tn - t0 )) ms)" \
+  [ $(( tn - t0 )) -ge $(( steps * 5 )) ]
+if [ "$enters_unseen" -eq 1 ]; then
+  check "$wmname: it comes from off the screen (first shown at $x0)" [ $(( x0 + 565 )) -le $edge ]
+else
+  echo "not checked: $wmname shows a new window on the screen (first shown at $x0)"
+fi
+
 eval "$(xdotool getwindowgeometry --shell "$win")"
 size="$WIDTH by $HEIGHT"
 hints=$(xprop -id "$win" WM_NORMAL_HINTS)
@@ -43,8 +126,29 @@ for request in maximized_vert,maximized_horz fullscreen; do
 done
 
 xdotool windowactivate --sync "$win" 2>/dev/null
+window_at "$win"
+"$xwatch" -t "$caption" 60000 >"$sandbox/out" & watcher=$!
+wait_for 20 connected "$watcher"
+sleep 0.1   # it watches the screen once connected
 xdotool key --window "$win" Escape
-check "$wmname: Esc ends the program" wait_for 10 ended
+check "$wmname: Esc ends the program" wait_for 20 ended
 wait "$app"; rc=$?
 check "$wmname: with status 0 (got $rc)" [ "$rc" -eq 0 ]
+kill -TERM "$watcher"; wait "$watcher"
+mapfile -t leaving < <(shown_places "$sandbox/out")
+echo "slide-out seen at: $(printf '%s; ' "${leaving[@]}")"
+read -r xn _ <<<"${leaving[-1]:-none}"
+left=1
+for ((i = 1; i < ${#leaving[@]}; i++)); do
+  read -r x _ <<<"${leaving[i]}"; read -r prev _ <<<"${leaving[i-1]}"
+  # Each a step of 40 to the left, the last one perhaps clamped by the window manager.
+  [ $(( prev - x )) -eq 40 ] || { [ "$i" -eq $(( ${#leaving[@]} - 1 )) ] && [ "$x" -lt "$prev" ]; } || left=0
+done
+check "$wmname: Esc slides it out to the left, 40 pixels a step (${#leaving[@]} places)" \
+  sh -c "[ $left = 1 ] && [ ${#leaving[@]} -ge $(( (wx - xn) / 40 )) ]"
+if [ "$leaves_unseen" -eq 1 ]; then
+  check "$wmname: until it is off the screen (last shown at $xn)" [ $(( xn + 565 )) -le $edge ]
+else
+  echo "not checked: $wmname keeps the window on the screen (last shown at $xn)"
+fi
 finish

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The window starts wholly left of the screen and slides in by 40 pixels a tick until its
-# left edge is exactly at the centred place. Usage: slide_in.sh PROGRAM XWATCH EXPECTED_LEFT
+# left edge is exactly at the centred place; given the place's top too, it keeps that top all the
+# way, also where the window manager puts a window it takes over at a top of its own.
+# Usage: slide_in.sh PROGRAM XWATCH EXPECTED_LEFT [EXPECTED_TOP]
 here=$(dirname "$0")
 . "$here/lib.sh"
 prog=$1
 xwatch=$2
 fpo=$3
+top=${4:-}
 
 "$xwatch" "$caption" 60000 >"$sandbox/positions" &
 watcher=$!
@@ -39,6 +42,10 @@ check "it moves right in steps of 40 pixels" [ "$steps_ok" -eq 1 ]
 expected_steps=$(( (fpo + 565 + 39) / 40 ))
 check "it passes nearly every one of the $expected_steps places (${#xs[@]} seen)" [ ${#xs[@]} -ge $(( expected_steps - 1 )) ]
 check "it comes to rest exactly at $fpo (last seen ${xs[-1]:-none})" [ "${xs[-1]:-none}" = "$fpo" ]
+if [ -n "$top" ]; then
+  tops=$(awk '!($1 == 0 && $2 == 0) { print $2 }' "$sandbox/positions" | sort -u | xargs)
+  check "it keeps its top at $top all the way (tops seen: $tops)" [ "$tops" = "$top" ]
+fi
 win=$(main_windows | head -n 1)
 geom=$(xdotool getwindowgeometry "$win" | sed -n 's/^ *Geometry: //p')
 check "the window is 565x900 ($geom)" [ "$geom" = "565x900" ]
@@ -50,4 +57,8 @@ if [ "$fpo" -ge 0 ]; then
   shot "$sandbox/shown.png" 68 159 428 275
   check "the settings screen's picture is shown as stored" same_pixels "$sandbox/shown.png" "$sandbox/image1.png"
 fi
+# The program goes before the window manager is stopped: fluxbox, stopped while it still takes
+# down the window of a program just killed, hangs instead of ending.
+stop_program
+wait_for 5 sh -c '[ -z "$(xdotool search --name "^Quorvex" 2>/dev/null)" ]'
 finish

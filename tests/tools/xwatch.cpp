@@ -1,7 +1,11 @@
 // Watches where a top-level window stands on the screen, from outside its program: every
 // placement the X server makes, from the window's creation on, also after a window manager
-// has put it into a frame. Prints "x y" lines in order, for `ms` milliseconds.
-// Usage: xwatch NAME MS   (NAME: the window's exact _NET_WM_NAME)
+// has put it into a frame. Prints "x y" lines in order, for `ms` milliseconds. The window
+// may exist already when the watch begins (its place then is the first line) or come later.
+// With -t each line is "x y shown ms": shown is 1 while the window is mapped on the screen
+// (its frame too, under a window manager), and ms the time of the placement since the watch
+// began; a line is added for each change of shown.
+// Usage: xwatch [-t] NAME MS   (NAME: the window's exact _NET_WM_NAME)
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -13,7 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <utility>
+#include <set>
 #include <vector>
 
 namespace {
@@ -57,6 +61,23 @@ Window find(Display* d, Window w, Atom a, Atom u, const char* name)
     return found;
 }
 
+// The child of the root window that holds `w` (a window manager may nest it in a frame more
+// than one level deep); `w` itself while it is one.
+Window topLevel(Display* d, Window w)
+{
+    for (;;) {
+        Window root, parent, *kids = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(d, w, &root, &parent, &kids, &n))
+            return w;
+        if (kids)
+            XFree(kids);
+        if (parent == root || parent == 0)
+            return w;
+        w = parent;
+    }
+}
+
 int ignoreErrors(Display*, XErrorEvent*)
 {
     return 0;
@@ -64,10 +85,23 @@ int ignoreErrors(Display*, XErrorEvent*)
 
 volatile sig_atomic_t stopAsked = 0;
 
+// What the server did to a child of the root window.
+struct Event {
+    enum Kind { Placed, Mapped, Unmapped } kind;
+    Window window;
+    int x = 0, y = 0;
+    long ms = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    bool timed = argc > 1 && std::strcmp(argv[1], "-t") == 0;
+    if (timed) {
+        ++argv;
+        --argc;
+    }
     if (argc < 3)
         return 2;
     Display* d = XOpenDisplay(nullptr);
@@ -75,14 +109,32 @@ int main(int argc, char** argv)
         return 2;
     XSetErrorHandler(ignoreErrors);
     const Window root = DefaultRootWindow(d);
+    const Atom netWmName = XInternAtom(d, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
     XSelectInput(d, root, SubstructureNotifyMask);
     XSync(d, False);
     signal(SIGTERM, [](int) { stopAsked = 1; });
+    const long start = nowMs();
 
-    // Placements of every child of the root window, in the order the server made them.
-    std::map<Window, std::vector<std::pair<int, int>>> placed;
+    // The window as it stands now, if it exists already.
+    std::vector<Event> events;
+    std::set<Window> holders;  // the window and the frames it has been put into
+    Window client = find(d, root, netWmName, utf8, argv[1]);
+    if (client) {
+        const Window top = topLevel(d, client);
+        holders.insert(top);
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(d, top, &a)) {
+            events.push_back({Event::Placed, top, a.x, a.y, 0});
+            if (a.map_state == IsViewable)
+                events.push_back({Event::Mapped, top, 0, 0, 0});
+        }
+    }
+
+    // Placements, maps and unmaps of every child of the root window, in the order the server
+    // made them.
+    const long end = start + std::atol(argv[2]);
     std::map<Window, Window> frameOf;
-    const long end = nowMs() + std::atol(argv[2]);
     for (bool last = false; !last;) {
         last = stopAsked || nowMs() >= end;
         if (last)
@@ -90,33 +142,66 @@ int main(int argc, char** argv)
         while (XPending(d)) {
             XEvent e;
             XNextEvent(d, &e);
+            const long ms = nowMs() - start;
             if (e.type == CreateNotify && e.xcreatewindow.parent == root)
-                placed[e.xcreatewindow.window].push_back({e.xcreatewindow.x, e.xcreatewindow.y});
+                events.push_back(
+                    {Event::Placed, e.xcreatewindow.window, e.xcreatewindow.x, e.xcreatewindow.y, ms});
             else if (e.type == ConfigureNotify && e.xconfigure.event == root)
-                placed[e.xconfigure.window].push_back({e.xconfigure.x, e.xconfigure.y});
+                events.push_back(
+                    {Event::Placed, e.xconfigure.window, e.xconfigure.x, e.xconfigure.y, ms});
+            else if (e.type == MapNotify && e.xmap.event == root)
+                events.push_back({Event::Mapped, e.xmap.window, 0, 0, ms});
+            else if (e.type == UnmapNotify && e.xunmap.event == root)
+                events.push_back({Event::Unmapped, e.xunmap.window, 0, 0, ms});
             else if (e.type == ReparentNotify && e.xreparent.event == root &&
                      e.xreparent.parent != root)
-                frameOf[e.xreparent.window] = e.xreparent.parent;
+                // The new parent may lie inside the frame: its top is the frame.
+                frameOf[e.xreparent.window] = topLevel(d, e.xreparent.parent);
         }
         pollfd p{ConnectionNumber(d), POLLIN, 0};
         poll(&p, 1, 5);
     }
 
-    const Window client = find(d, root, XInternAtom(d, "_NET_WM_NAME", False),
-                               XInternAtom(d, "UTF8_STRING", False), argv[1]);
-    if (!client)
-        return 1;
-    std::vector<std::pair<int, int>> seen = placed[client];
-    if (frameOf.count(client)) {
-        const auto& framed = placed[frameOf[client]];
-        seen.insert(seen.end(), framed.begin(), framed.end());
+    if (!client) {
+        client = find(d, root, netWmName, utf8, argv[1]);
+        if (!client)
+            return 1;
     }
-    std::pair<int, int> last{1 << 30, 1 << 30};
-    for (const auto& at : seen) {
-        if (at == last)
+    holders.insert(client);
+    if (frameOf.count(client))
+        holders.insert(frameOf[client]);
+    if (client != topLevel(d, client))
+        holders.insert(topLevel(d, client));
+
+    // The window's own placements while it is a child of the root window, then its frame's.
+    std::map<Window, bool> mapped;
+    bool lastShown = false;
+    int x = 1 << 30, y = 1 << 30;
+    bool printed = false;
+    for (const Event& ev : events) {
+        if (!holders.count(ev.window))
             continue;
-        std::printf("%d %d\n", at.first, at.second);
-        last = at;
+        if (ev.kind == Event::Placed) {
+            if (ev.x == x && ev.y == y && printed)
+                continue;
+            x = ev.x;
+            y = ev.y;
+        } else {
+            mapped[ev.window] = ev.kind == Event::Mapped;
+            bool shown = false;
+            for (const auto& [w, m] : mapped)
+                shown = shown || m;
+            if (shown == lastShown || !timed)
+                continue;
+            lastShown = shown;
+            if (!printed)
+                continue;
+        }
+        printed = true;
+        if (timed)
+            std::printf("%d %d %d %ld\n", x, y, lastShown ? 1 : 0, ev.ms);
+        else
+            std::printf("%d %d\n", x, y);
     }
     XCloseDisplay(d);
     return 0;
