@@ -214,8 +214,17 @@ has_program_icon() {
 
 # As root: $prog runs program $1 as nobody, whose sanitizer reports (of the sanitizer build)
 # go to a folder nobody may write; no_sanitizer_reports fails the test on any of them.
+# A copy of program $1 that any user may run, in the sandbox: the build tree may lie where
+# only its owner enters (a clone in /root). Prints its path.
+shared_copy() {
+  chmod 755 "$sandbox"
+  mkdir -p "$sandbox/bin"; chmod 755 "$sandbox/bin"
+  install -m 755 "$1" "$sandbox/bin/${1##*/}"
+  echo "$sandbox/bin/${1##*/}"
+}
 as_nobody() {
   chmod 755 "$sandbox"
+  set -- "$(shared_copy "$1")"
   reports=$sandbox/reports
   mkdir "$reports"; chown 65534:65534 "$reports"
   export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}log_path=$reports/sanitizer"

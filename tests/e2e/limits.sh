@@ -22,7 +22,7 @@ runner=()
 if [ "$(id -u)" -eq 0 ]; then
   uid=$((60000 + $$ % 5000))
   while grep -qs "^Uid:[[:space:]]*$uid[[:space:]]" /proc/[0-9]*/status; do uid=$((uid + 1)); done
-  chmod 755 "$sandbox"
+  real=$(shared_copy "$real")
   chown -R "$uid:$uid" "$sandbox/home" "$sandbox/run"
   reports=$sandbox/reports
   mkdir "$reports"; chown "$uid:$uid" "$reports"
