@@ -19,6 +19,12 @@ work=$(mktemp -d)
 cleanup() {
   [ -n "${wm:-}" ] && kill -- "-$wm" 2>/dev/null  # its session bus with it
   [ -n "${xs:-}" ] && kill "$xs" 2>/dev/null
+  # A window manager may hang on its way out when the X server goes at the same time (fluxbox
+  # does now and then, ignoring TERM): after two seconds it is killed.
+  if [ -n "${wm:-}" ]; then
+    for _ in $(seq 40); do kill -0 "$wm" 2>/dev/null || break; sleep 0.05; done
+    kill -KILL -- "-$wm" 2>/dev/null
+  fi
   wait 2>/dev/null
   rm -rf "$work"
 }
