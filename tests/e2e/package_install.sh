@@ -54,7 +54,8 @@ check "the dependencies are computed from the linked libraries" \
   sh -c "dpkg-deb -f '$deb' Depends | grep -q 'libqt6widgets6' && dpkg-deb -f '$deb' Depends | grep -q 'libsdl2'"
 check "the sound libraries it loads at run time are declared" \
   sh -c "dpkg-deb -f '$deb' Depends | grep -q 'libpulse0' && dpkg-deb -f '$deb' Depends | grep -q 'libsdl2-2.0-0'"
-lintian -I --pedantic --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1
+# lintian keeps its scratch files in the test's folder, not in /tmp.
+TMPDIR="$work" lintian -I --pedantic --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1
 lintian_rc=$?
 sed 's/^/lintian: /' "$work/lintian.log"
 check "lintian reports no error and no warning" [ "$lintian_rc" -eq 0 ]

@@ -56,10 +56,9 @@ void probe(const IniFile& ini, int* out)
 
 QString folder()
 {
-    // One folder for the whole run, on a memory file system when there is one.
-    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
-                                 ? QStringLiteral("/dev/shm/quorvex-fuzz-XXXXXX")
-                                 : QDir::tempPath() + QStringLiteral("/quorvex-fuzz-XXXXXX"));
+    // One folder for the whole run, in the temporary folder (run.sh gives one on a memory file
+    // system where there is one, and removes it: the fuzzer may end without destructors).
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/quorvex-fuzz-XXXXXX"));
     return dir.path();
 }
 

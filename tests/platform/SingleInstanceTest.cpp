@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <filesystem>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -784,6 +785,11 @@ TEST_F(SingleInstanceTest, LockInAHomeNamedInLatin1)
     ::chmod(bytes(runtime_.path()).constData(), 0777);
     const QByteArray home = bytes(home_.path()) + "/j\xF6rg";
     ASSERT_EQ(::mkdir(home.constData(), 0700), 0);
+    // Qt's own removal of the temporary folder passes over a name that is no UTF-8.
+    const std::shared_ptr<void> remove(nullptr, [&](void*) {
+        std::error_code ignored;
+        std::filesystem::remove_all(home.toStdString(), ignored);
+    });
     qputenv("HOME", home);
     SingleInstance first(name_);
     ASSERT_TRUE(first.acquire());

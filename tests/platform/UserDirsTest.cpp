@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <optional>
 
 #include <sys/stat.h>
@@ -25,6 +27,11 @@ TEST(DocumentsFolder, FromHomeAndUserDirs)
     const QByteArray configHome = top + "/conf";
     ASSERT_TRUE(QDir().mkpath(QFile::decodeName(top + "/conf")));
     ASSERT_EQ(::mkdir(home.constData(), 0700), 0);
+    // Qt's own removal of the temporary folder passes over a name that is no UTF-8.
+    const std::shared_ptr<void> remove(nullptr, [&](void*) {
+        std::error_code ignored;
+        std::filesystem::remove_all(home.toStdString(), ignored);
+    });
     ASSERT_EQ(::mkdir((home + "/.config").constData(), 0700), 0);
     struct Case {
         const char* name;
