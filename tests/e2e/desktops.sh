@@ -137,6 +137,9 @@ check "$wmname: with status 0 (got $rc)" [ "$rc" -eq 0 ]
 kill -TERM "$watcher"; wait "$watcher"
 mapfile -t leaving < <(shown_places "$sandbox/out")
 echo "slide-out seen at: $(printf '%s; ' "${leaving[@]}")"
+# A busy window manager may report places it had already reported once more (xfwm4 does):
+# each place counts where it was first seen.
+mapfile -t leaving < <(printf '%s\n' "${leaving[@]}" | awk '!seen[$1]++')
 read -r xn _ <<<"${leaving[-1]:-none}"
 left=1
 for ((i = 1; i < ${#leaving[@]}; i++)); do
