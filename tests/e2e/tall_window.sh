@@ -17,12 +17,13 @@ wait_for 5 announced
 sleep 0.3
 xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0, $panel, 1280, $(( 1024 - panel ))"
 
-"$xwatch" "$caption" 3000 >"$sandbox/positions" & watcher=$!
-sleep 0.2
+"$xwatch" "$caption" 60000 >"$sandbox/positions" & watcher=$!
+wait_for 20 connected "$watcher"
+sleep 0.1   # it watches the screen once connected
 "$prog" --scale 1.5 & app=$!; pids+=("$app")
-check "the main window appears" wait_for 10 one_main_window
+check "the main window appears" wait_for 30 one_main_window
 win=$(main_windows)
-wait_for 10 settled "$win"
+wait_for 30 settled "$win"
 window_at "$win"
 read -r ww wh < <(xdotool getwindowgeometry "$win" | sed -n 's/^ *Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
 echo "window at $wx,$wy, $ww x $wh"
@@ -33,7 +34,8 @@ check "its top stands at the work area's top, under the panel ($wy)" \
   near "$wy" "$panel"
 check "across it is centred ($wx)" near "$wx" 216
 # The slide-in runs along that line and ends at the rest place.
-wait "$watcher"
+sleep 0.3   # a step beyond the rest place would come within a tick
+kill -TERM "$watcher"; wait "$watcher"
 slide=$(awk '!($1 == 0 && $2 == 0)' "$sandbox/positions")
 echo "slide-in seen at: $(echo $slide | tr '\n' ' ')"
 on_line() { [ -n "$slide" ] && ! awk -v y="$wy" '$2 != y { bad = 1 } END { exit !bad }' <<<"$slide"; }
