@@ -58,12 +58,10 @@ kill -TERM "$watcher"; wait "$watcher"
 window_at "$win"
 activate "$win" || fail "$wmname: the main window becomes active"
 
-# The rest place: centred on the screen, kept inside the work area.
-read -r sw sh < <(xdotool getdisplaygeometry)
+# The rest place: centred on the screen, kept inside the work area (lib.sh's rest_place).
 read -r ax ay aw ah < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g' | cut -d' ' -f1-4)
-clamp() { local v=$1; [ "$v" -lt "$2" ] && v=$2; [ "$v" -gt "$3" ] && v=$3; echo "$v"; }
-rx=$(clamp $(( (sw - 565) / 2 )) "$ax" $(( ax + aw - 565 )))
-ry=$(clamp $(( (sh - 900) / 2 )) "$ay" $(( ay + ah - 900 )))
+read -r rx ry < <(rest_place "$win")
+window_at "$win"
 check "$wmname: it rests at $rx,$ry, centred in the work area $ax,$ay ${aw}x$ah ($wx,$wy)" \
   [ "$wx,$wy" = "$rx,$ry" ]
 
