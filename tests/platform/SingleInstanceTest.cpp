@@ -506,8 +506,9 @@ namespace {
 // How many descriptors this process has open.
 int openDescriptors()
 {
+    // Every entry is a link; those to files and folders count as much as the others.
     return int(QDir(QStringLiteral("/proc/self/fd"))
-                   .entryList(QDir::NoDotAndDotDot | QDir::System)
+                   .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
                    .size());
 }
 
@@ -641,15 +642,23 @@ TEST_F(SingleInstanceTest, HeldConnectionsLeaveRoomForASecondStart)
         int ready[2];
         ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
         const int before = openDescriptors();
+        // The limit bounds a new descriptor's number, not how many are open: the room under
+        // it is filled up, then `spare` of it given back. The fillers are descriptors of the
+        // test's own, not copies of the standard input, which a test run may have closed.
         std::vector<int> fillers;
         if (c.spare >= 0) {
             rlimit low = normal;
-            low.rlim_cur = rlim_t(before + c.spare + 1);
+            low.rlim_cur = rlim_t(before + c.spare + 16);
             ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
-        }
-        if (c.spare == 0)
-            for (int fd; (fd = ::dup(0)) >= 0;)
+            for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
                 fillers.push_back(fd);
+            ASSERT_EQ(errno, EMFILE);
+            ASSERT_GT(fillers.size(), size_t(c.spare)) << "no room under the limit";
+            for (int i = 0; i < c.spare; ++i) {
+                ::close(fillers.back());
+                fillers.pop_back();
+            }
+        }
 
         const pid_t holder = holdConnections(path, 1100, ready[1]);
         ASSERT_GT(holder, 0);
