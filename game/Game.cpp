@@ -12,22 +12,6 @@ void Game::setRandom(RandomSource* random)
     random_ = random ? random : &clock_;
 }
 
-int Game::difficulty(int acht, bool doppelt, int letzte)
-{
-    int base;
-    switch (acht) {
-        case 4: base = doppelt ? 5 : 1; break;
-        case 8: base = doppelt ? 16 : 6; break;
-        default: base = doppelt ? 7 : 3; break;
-    }
-    return letzte == 11 ? base + 4 : base;
-}
-
-int Game::difficulty() const
-{
-    return difficulty(acht, doppelt, letzte);
-}
-
 void Game::newBoard()
 {
     for (auto& row : gitter)
@@ -35,6 +19,19 @@ void Game::newBoard()
     erlaubt.fill(0);
     zeile = 1;
     spalte = 0;
+    outcome_ = Outcome::None;
+    codeDrawn_ = false;
+}
+
+void Game::start()
+{
+    outcome_ = Outcome::Playing;
+}
+
+void Game::giveUp()
+{
+    if (outcome_ == Outcome::Playing)
+        outcome_ = Outcome::GivenUp;
 }
 
 int Game::welche()
@@ -66,6 +63,7 @@ void Game::vorgabe()
         gitter[0][x] = c;
     }
     erlaubt.fill(0);
+    codeDrawn_ = true;
 }
 
 bool Game::gleich(int i, int ab) const
@@ -150,19 +148,20 @@ Placed Game::place(int colour)
     gitter[zeile][spalte] = colour;
     if (spalte < kColumns - 1) {
         ++spalte;
-        return placed;
+    } else {
+        placed.rowComplete = true;
+        spalte = 0;
+        schwarz();
+        weiss();
+        ++zeile;
+        erlaubt.fill(0);
+        // A row equal to the code wins even when it is the last one; the loss test comes second.
+        if (vergl())
+            outcome_ = Outcome::Won;
+        else if (lost())
+            outcome_ = Outcome::Lost;
     }
-    placed.rowComplete = true;
-    spalte = 0;
-    schwarz();
-    weiss();
-    ++zeile;
-    erlaubt.fill(0);
-    // A row equal to the code wins even when it is the last one; the loss test comes second.
-    if (vergl())
-        placed.outcome = Placed::Outcome::Won;
-    else if (lost())
-        placed.outcome = Placed::Outcome::Lost;
+    placed.outcome = outcome_;
     return placed;
 }
 

@@ -5,6 +5,7 @@
 
 #include "game/BoardPainter.h"
 #include "game/RandomSource.h"
+#include "game/Settings.h"
 
 namespace quorvex {
 
@@ -14,24 +15,28 @@ inline constexpr int kColourCount = 8;
 inline constexpr int kColumns = 4;
 inline constexpr int kRows = 13;  // row 0 holds the code, rows 1..12 the guesses
 
+// How the game on the board stands.
+enum class Outcome {
+    None,     // no game: the board is new and not started, or it was left for the settings
+    Playing,  // started: the lid drops, then the rows are played
+    Won,      // a row equal to the code was completed
+    Lost,     // the last row was completed without the code
+    GivenUp,  // the player ended it while it was being played
+};
+
 // What one placed peg means for the window: whether its palette peg goes (its colour may
 // not be placed again in this row), whether it completed a row, and how the game stands.
 struct Placed {
-    enum class Outcome { Playing, Won, Lost };
+    using Outcome = quorvex::Outcome;
     bool usedUp = false;
     bool rowComplete = false;
     Outcome outcome = Outcome::Playing;
 };
 
-// The whole state of a game and its rules. Settings change only while no game runs.
-class Game {
+// The whole state of a game and its rules: the settings it is played with (its Settings,
+// which change only while no game runs), the board, and how the game stands.
+class Game : public Settings {
 public:
-    // Settings, with the values they have before the settings file is read.
-    std::uint8_t acht = 6;     // colours in play: 4, 6 or 8
-    bool doppelt = false;      // a colour may occur twice in the code and in a guess row
-    std::int32_t letzte = 11;  // guess rows, 11 or 12; also the index of the last one
-    bool ton = true;           // sounds are played
-
     // gitter[row][column]: colour indices; row 0 the code, rows 1..letzte the guesses.
     std::array<std::array<std::int32_t, kColumns>, kRows> gitter{};
     // Per-colour counts: drawn during the code draw, placed in the current row during play.
@@ -47,15 +52,24 @@ public:
     void setPainter(BoardPainter* painter) { painter_ = painter; }
     void setRandom(RandomSource* random);
 
-    // The difficulty number 1..20 for the current settings.
-    int difficulty() const;
-    static int difficulty(int acht, bool doppelt, int letzte);
+    Settings& settings() { return *this; }
+    const Settings& settings() const { return *this; }
 
     // How often one colour may occur in a row: 1, or 2 with duplicates.
     int limit() const { return doppelt ? 2 : 1; }
 
-    // Clears grid and counts for a new game: zeile 1, spalte 0.
+    // Clears grid and counts for a new game: zeile 1, spalte 0, no game, no code drawn.
     void newBoard();
+    // The game on the new board begins: Playing, until it is won, lost or given up.
+    void start();
+    // The game being played ends as given up; any other state stays.
+    void giveUp();
+
+    Outcome outcome() const { return outcome_; }
+    // Won, lost or given up.
+    bool over() const { return outcome_ != Outcome::None && outcome_ != Outcome::Playing; }
+    // Row 0 holds the code of this board's game (shown or still under the lid).
+    bool codeDrawn() const { return codeDrawn_; }
 
     // Makes a new code in row 0 and has each peg painted; leaves erlaubt cleared.
     void vorgabe();
@@ -81,7 +95,8 @@ public:
     // One peg of `colour` placed in row zeile, column spalte: counts it, stores it and moves
     // on to the next column. The fourth completes the row: it is scored (dots painted),
     // zeile advances, the counts clear, and the row that equals the code wins; otherwise
-    // the last row played loses. Call only while a row is open (zeile <= letzte).
+    // the last row played loses. Call only while the game is played and a row is open
+    // (zeile <= letzte).
     Placed place(int colour);
 
     // The placed colour's peg may not be placed again in this row.
@@ -101,6 +116,8 @@ private:
     BoardPainter* painter_;
     RandomSource* random_;
     ClockSeededRandom clock_;
+    Outcome outcome_ = Outcome::None;
+    bool codeDrawn_ = false;
 };
 
 }  // namespace quorvex

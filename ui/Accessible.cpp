@@ -371,9 +371,7 @@ std::vector<Line> linesOf(const TForm1& f)
 {
     std::vector<Line> lines;
     const Game& g = f.game;
-    const bool won = !f.flow.lauf() && !f.smil->isHidden();
-    const bool lostOrAborted = !f.flow.lauf() && !f.no->isHidden();
-    if (!f.flow.lauf() && !won && !lostOrAborted)
+    if (!f.flow.lauf() && !g.over())
         return lines;  // no game on the board
     for (int r = 1; r < g.zeile && r <= g.letzte; ++r) {
         const Game::Dots d = g.dots(r);
@@ -387,11 +385,12 @@ std::vector<Line> linesOf(const TForm1& f)
         lines.push_back({g.zeile, QStringLiteral("Reihe %1: %2")
                                       .arg(g.zeile)
                                       .arg(colourList(g.gitter[g.zeile], g.spalte))});
-    if (won || lostOrAborted) {
-        QString result = won ? QStringLiteral("Gewonnen in Reihe %1").arg(g.zeile - 1)
-                         : !f.kopf->isHidden() ? QStringLiteral("Verloren")
-                                               : QStringLiteral("Abgebrochen");
-        if (f.codeDrawn)
+    if (g.over()) {
+        QString result = g.outcome() == Outcome::Won
+                             ? QStringLiteral("Gewonnen in Reihe %1").arg(g.zeile - 1)
+                         : g.outcome() == Outcome::Lost ? QStringLiteral("Verloren")
+                                                        : QStringLiteral("Abgebrochen");
+        if (g.codeDrawn())
             result += QStringLiteral(" – Code: ") + colourList(g.gitter[0], kColumns);
         lines.push_back({0, result});
     }

@@ -155,7 +155,6 @@ void TForm1::leerg()
     pfeil2->move(pfeil2->x(), pfeil->y());
 
     game.newBoard();
-    codeDrawn = false;
     makeziel();
 
     // Erase the light-red rings a lost game leaves around the last row.
@@ -207,7 +206,6 @@ void TForm1::paintCodePeg(int column, int colour)
     const TImage* peg = pegs()[colour];
     drawOnBoard(board.st[column][0].x() + 3, board.st[column][0].y() + 1, peg->picture(),
                 peg->detail(), true, peg->keyColor());
-    codeDrawn = true;
 }
 
 void TForm1::prepareDots(Dot dot)

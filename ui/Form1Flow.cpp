@@ -77,6 +77,7 @@ void TForm1::XButton1Click()
         sound(QStringLiteral("tst"), kWaits);
     if (flow.lauf()) {
         if (abbruch() && !beiende) {
+            game.giveUp();
             endLidDrop();
             gameOver(no);
             lbl5(false);
@@ -94,6 +95,7 @@ void TForm1::XButton1Click()
         w->hide();
     XButton1->setEnabled(false);
     XButton2->setEnabled(false);
+    game.start();
     const int thisGame = flow.gameStarts();
     GameFlow::processPending();
     if (flow.stale(thisGame))
@@ -150,6 +152,8 @@ void TForm1::XButton2Click()
     Label7->hide();
     flow.settingsOpened();
     flow.gameEnds();
+    // The board goes: no game is on it until "Weiter" builds the next one.
+    game.newBoard();
     endLidDrop();
     visi(false);
     deckel->hide();
@@ -265,6 +269,9 @@ void TForm1::rutsch(TImage* Sender, QPoint wohin)
                 visi(true);
                 sound(QStringLiteral("blub"), kWaits);
                 break;
+            case Placed::Outcome::None:
+            case Placed::Outcome::GivenUp:
+                break;  // a placed peg neither starts nor gives up a game
         }
     }
     makeziel();

@@ -7,27 +7,16 @@
 #include "ui/Accessible.h"
 #include "ui/Controls.h"
 #include "ui/Screen.h"
+#include "ui/SettingsFile.h"
 #include "ui/TForm1.h"
 
 using namespace quorvex;
 
-namespace {
-const QString kSection = QStringLiteral("Setup");
-}
-
 void TForm1::lesen()
 {
     // Without a documents folder there is no file: the reader's defaults apply.
-    const IniFile ini(doku);
-    game.letzte = ini.readInteger(kSection, QStringLiteral("zln"), 12);
-    game.acht = static_cast<std::uint8_t>(ini.readInteger(kSection, QStringLiteral("acht"), 6));
-    game.doppelt = ini.readBool(kSection, QStringLiteral("dopp"), false);
-    game.ton = ini.readBool(kSection, QStringLiteral("ton"), true);
-    if (game.acht != 4 && game.acht != 6 && game.acht != 8)
-        game.acht = 6;
-    // The board holds 11 or 12 guess rows; any other count in the file counts as missing.
-    if (game.letzte != 11 && game.letzte != 12)
-        game.letzte = 12;
+    IniFile ini(doku);
+    game.settings() = Settings::read(IniSettingsStore(ini));
     einstellen();
     Status(false);
     anzeige();
@@ -92,10 +81,8 @@ void TForm1::speichern()
         return;
     }
     IniFile ini(doku, IniFile::For::Writing);
-    ini.writeInteger(kSection, QStringLiteral("zln"), game.letzte);
-    ini.writeInteger(kSection, QStringLiteral("acht"), game.acht);
-    ini.writeBool(kSection, QStringLiteral("dopp"), game.doppelt);
-    ini.writeBool(kSection, QStringLiteral("ton"), game.ton);
+    IniSettingsStore store(ini);
+    game.settings().write(store);
     ini.save();
 }
 

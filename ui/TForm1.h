@@ -100,9 +100,6 @@ public:
     static constexpr int kWaits = 0;
     static constexpr int kReturns = 1;
 
-    // The code row of the board shows the code of this game (hidden under the lid or not).
-    bool codeDrawn = false;
-
     // The window's size as its creation makes it, before it exists.
     static QSize windowSize();
 

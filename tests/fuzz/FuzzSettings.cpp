@@ -1,7 +1,9 @@
 // Fuzz target for the settings file: any bytes as the file, read, the four settings written,
 // saved and read again. What was written reads back, everything else reads as before, a
 // refused save leaves the file as it was, a second save of the same values changes no byte,
-// and the file never grows past what its reader takes.
+// and the file never grows past what its reader takes. Then the same bytes as the window
+// reads and writes them: the settings read are ones the board can be built for, and once
+// written back they read as they were.
 
 #include <QByteArray>
 #include <QDir>
@@ -13,9 +15,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "game/Settings.h"
 #include "platform/IniFile.h"
+#include "ui/SettingsFile.h"
 
 using quorvex::IniFile;
+using quorvex::Settings;
 
 namespace {
 
@@ -54,6 +59,35 @@ void probe(const IniFile& ini, int* out)
             out[i++] = ini.readInteger(QLatin1String(s), QLatin1String(k), -123456789);
 }
 
+void writeInput(const QString& path, const QByteArray& input)
+{
+    QFile file(path);
+    require(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot write input");
+    require(file.write(input) == input.size(), "cannot write input");
+}
+
+Settings readSettings(const QString& path)
+{
+    IniFile ini(path);
+    return Settings::read(IniSettingsStore(ini));
+}
+
+void settingsReadAndWrittenBack(const QString& path, const QByteArray& input)
+{
+    writeInput(path, input);
+    const Settings read = readSettings(path);
+    require(read.acht == 4 || read.acht == 6 || read.acht == 8, "a colour count out of range");
+    require(read.letzte == 11 || read.letzte == 12, "a row count out of range");
+    IniFile out(path, IniFile::For::Writing);
+    IniSettingsStore store(out);
+    read.write(store);
+    if (!out.save()) {
+        require(contents(path) == input, "a refused save changed the file");
+        return;
+    }
+    require(readSettings(path) == read, "the settings written did not read back");
+}
+
 QString folder()
 {
     // One folder for the whole run, in the temporary folder (run.sh gives one on a memory file
@@ -70,11 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const QString path = folder() + QStringLiteral("/Qvrx_Stg.ini");
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
-    {
-        QFile file(path);
-        require(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot write input");
-        require(file.write(input) == input.size(), "cannot write input");
-    }
+    writeInput(path, input);
 
     // The values written come from the input too, so all lengths of number occur.
     int values[4];
@@ -96,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "file past the size limit");
     if (!saved) {
         require(first == input, "a refused save changed the file");
+        settingsReadAndWrittenBack(path, input);
         return 0;
     }
 
@@ -119,5 +150,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         again.writeInteger(QStringLiteral("Setup"), QLatin1String(kWritten[i]), values[i]);
     require(again.save(), "the second save failed");
     require(contents(path) == first, "the second save changed bytes");
+    settingsReadAndWrittenBack(path, input);
     return 0;
 }

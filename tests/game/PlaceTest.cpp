@@ -46,6 +46,7 @@ TEST_P(PlaceTest, RowsPlayedPegByPeg)
     game.doppelt = p.doppelt;
     game.letzte = p.letzte;
     game.newBoard();
+    game.start();
     game.gitter[0] = p.code;
     Placed last;
     for (size_t r = 0; r < p.rows.size(); ++r) {
@@ -82,6 +83,7 @@ TEST_P(PlaceTest, RowsPlayedPegByPeg)
         }
     }
     EXPECT_EQ(last.outcome, p.outcome) << p.name;
+    EXPECT_EQ(game.outcome(), p.outcome) << p.name;
     EXPECT_EQ(game.zeile, p.zeile) << p.name;
 }
 
