@@ -5,14 +5,18 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 
 #include <utility>
 
 #include "platform/DisplayScale.h"
+#include "platform/WindowCarrier.h"
+#include "platform/WindowMapped.h"
 #include "ui/Controls.h"
 #include "ui/Forms.h"
 #include "ui/TForm1.h"
@@ -92,9 +96,42 @@ void TForm1::FormClose()
         return;
     eingeleitet = true;
     sound(QStringLiteral("beg"), kReturns);
+    // The window manager lets go of the window during the farewell pause.
+    QPoint place;
+    const bool carried = withdrawForSlideOut(place);
     QThread::msleep(timing::scaled(200));
+    if (carried)
+        carryOut(place);
     flow.run(GameFlow::Phase::SlideOut, 10);
     flow.waitWhile(GameFlow::Phase::SlideOut);
+}
+
+bool TForm1::withdrawForSlideOut(QPoint& place)
+{
+    // Sliding in unmanaged, it slides out so; minimised or hidden, it slides unseen.
+    if (!slidesUnmanaged_ || unmanaged_ || !isVisible() || isMinimized())
+        return false;
+    showCover();
+    place = carrier::withdraw(windowHandle());
+    return true;
+}
+
+void TForm1::carryOut(QPoint place)
+{
+    QWindow* window = windowHandle();
+    unmanaged_ = true;
+    QEventLoop shown;
+    mapped::whenMapped(window, &shown, [&shown] { shown.quit(); });
+    carrier::mapUnmanagedAt(window, place, 500);
+    cover_->raise();
+    QTimer::singleShot(500, &shown, &QEventLoop::quit);
+    shown.exec();
+    carrier::takeFocus(window);
+    // The window has painted itself again: the cover goes as the slide begins.
+    QEventLoop painted;
+    QTimer::singleShot(16, &painted, &QEventLoop::quit);
+    painted.exec();
+    cover_->hide();
 }
 
 void TForm1::rausTimer()
