@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -96,42 +97,47 @@ void TForm1::FormClose()
         return;
     eingeleitet = true;
     sound(QStringLiteral("beg"), kReturns);
-    // The window manager lets go of the window during the farewell pause.
-    QPoint place;
-    const bool carried = withdrawForSlideOut(place);
-    QThread::msleep(timing::scaled(200));
-    if (carried)
-        carryOut(place);
+    // Where the window slides out unmanaged, it changes hands during the farewell pause.
+    if (!carryOut(timing::scaled(200)))
+        QThread::msleep(timing::scaled(200));
     flow.run(GameFlow::Phase::SlideOut, 10);
     flow.waitWhile(GameFlow::Phase::SlideOut);
 }
 
-bool TForm1::withdrawForSlideOut(QPoint& place)
+bool TForm1::carryOut(int pauseMs)
 {
     // Sliding in unmanaged, it slides out so; minimised or hidden, it slides unseen.
     if (!slidesUnmanaged_ || unmanaged_ || !isVisible() || isMinimized())
         return false;
-    showCover();
-    place = carrier::withdraw(windowHandle());
-    return true;
-}
-
-void TForm1::carryOut(QPoint place)
-{
+    const QDeadlineTimer end(pauseMs);
     QWindow* window = windowHandle();
+    showCover();
+    // A compositing window manager shows the cover a frame or more after it was mapped; the
+    // window goes from the window manager once it has had the first half of the pause for that.
+    QThread::msleep(pauseMs / 2);
+    const QPoint place = carrier::withdraw(window);
     unmanaged_ = true;
-    QEventLoop shown;
-    mapped::whenMapped(window, &shown, [&shown] { shown.quit(); });
-    carrier::mapUnmanagedAt(window, place, 500);
+    bool shown = false;
+    QEventLoop wait;
+    mapped::whenMapped(window, &wait, [&] {
+        shown = true;
+        if (end.hasExpired())
+            wait.quit();
+    });
+    carrier::mapUnmanagedAt(window, place, int(end.remainingTime()));
     cover_->raise();
-    QTimer::singleShot(500, &shown, &QEventLoop::quit);
-    shown.exec();
-    carrier::takeFocus(window);
-    // The window has painted itself again: the cover goes as the slide begins.
-    QEventLoop painted;
-    QTimer::singleShot(16, &painted, &QEventLoop::quit);
-    painted.exec();
+    // The rest of the pause (and, should the window not be on the screen by then, up to a
+    // fifth of a second more): the window paints itself again under the cover, which then goes.
+    QTimer::singleShot(end.remainingTime(), &wait, [&] {
+        if (shown)
+            wait.quit();
+    });
+    QTimer::singleShot(end.remainingTime() + 200, &wait, &QEventLoop::quit);
+    wait.exec();
+    if (shown)
+        carrier::takeFocus(window);
     cover_->hide();
+    return true;
 }
 
 void TForm1::rausTimer()

@@ -290,11 +290,9 @@ private:
     void showCover();
     // The slide-in has ended unmanaged: the window goes to the window manager at its rest place.
     void handOverAtRest();
-    // Before the slide-out: the window is withdrawn from the window manager while a cover
-    // stands at its place; false where it slides managed (or unseen).
-    bool withdrawForSlideOut(QPoint& place);
-    // After the farewell pause: the withdrawn window is mapped unmanaged at `place`, and the
-    // cover goes once it shows.
-    void carryOut(QPoint place);
+    // The farewell pause of `pauseMs` where the window slides out unmanaged: the window is
+    // withdrawn from the window manager and mapped unmanaged at its place while a cover stands
+    // there. False where it slides managed (or unseen): then nothing has happened.
+    bool carryOut(int pauseMs);
     TImage* pressedIn_ = nullptr;      // the strip image pressed in, until its release
 };
