@@ -243,12 +243,30 @@ void Cover::raise()
     }
 }
 
-void handOver(QWindow* window)
+void handOver(QWindow* window, bool minimised)
 {
     const Native n = native(window);
     if (!n)
         return;
     xcb_unmap_window(n.c, n.id);
+    if (minimised) {
+        // ICCCM's WM_HINTS: flags, input, initial_state, ...; StateHint set, IconicState.
+        Reply<xcb_get_property_reply_t> hints(
+            xcb_get_property_reply(n.c,
+                                   xcb_get_property(n.c, 0, n.id, XCB_ATOM_WM_HINTS,
+                                                    XCB_ATOM_WM_HINTS, 0, 9),
+                                   nullptr),
+            &std::free);
+        uint32_t fields[9] = {};
+        if (hints && hints->format == 32)
+            std::memcpy(fields, xcb_get_property_value(hints.get()),
+                        std::min<size_t>(sizeof fields,
+                                         size_t(xcb_get_property_value_length(hints.get()))));
+        fields[0] |= 1u << 1;
+        fields[2] = 3;
+        xcb_change_property(n.c, XCB_PROP_MODE_REPLACE, n.id, XCB_ATOM_WM_HINTS,
+                            XCB_ATOM_WM_HINTS, 32, 9, fields);
+    }
     setOverrideRedirect(n, false);
     xcb_map_window(n.c, n.id);
     xcb_flush(n.c);

@@ -53,9 +53,9 @@ private:
     unsigned pixmap_ = 0;
 };
 
-// Hands the mapped unmanaged `window` to the window manager where it stands: it is unmapped
-// and mapped again as a managed window.
-void handOver(QWindow* window);
+// Hands the unmanaged `window` to the window manager where it stands: it is unmapped and
+// mapped again as a managed window, minimised when `minimised`.
+void handOver(QWindow* window, bool minimised);
 
 // Withdraws the managed `window` from the window manager (ICCCM's way: unmapped, with the
 // synthetic UnmapNotify). Returns where it stood on the screen, in device pixels.

@@ -348,13 +348,12 @@ void TForm1::handOverAtRest()
 {
     unmanaged_ = false;
     QWindow* window = windowHandle();
-    // A window minimised on its way in goes to the window manager minimised (Qt has marked it
-    // so for its map), without a cover.
+    // A window minimised on its way in goes to the window manager minimised, without a cover.
     const bool shown = !isMinimized();
     const bool focused = QGuiApplication::focusWindow() == window;
     if (shown)
         showCover();
-    carrier::handOver(window);
+    carrier::handOver(window, !shown);
     mapped::whenMapped(window, this, [this, window, shown, focused] {
         if (unmanaged_)
             return;  // taken back for the slide-out meanwhile
@@ -365,7 +364,7 @@ void TForm1::handOverAtRest()
             moveTo(QPoint(fpo, restTop));
         // The cover goes once the window manager has shown the window in its place.
         QTimer::singleShot(50, this, [this] {
-            if (!unmanaged_)
+            if (!unmanaged_ && cover_)
                 cover_->hide();
         });
     });

@@ -4,7 +4,8 @@
 # shown wholly left of the screen, goes right by 40 pixels a step on its line to the rest
 # place, where the window manager has it (in its client list, WM_STATE Normal, with its round
 # corners); Esc slides it left by 40 pixels a step until it is last shown wholly off the screen,
-# and the program ends with 0.
+# and the program ends with 0. Minimised by M while it slides in, it goes to the window manager
+# minimised.
 # Usage: slide_off_screen.sh PROGRAM XWATCH
 here=$(dirname "$0")
 . "$here/lib.sh"
@@ -64,4 +65,23 @@ read -r xn _ < <(tail -n 1 "$sandbox/leaving")
 check "$wmname: Esc slides it left by 40 pixels a step" steps_of "$sandbox/leaving" -40
 check "$wmname: from its rest place" [ "$(head -n 1 "$sandbox/leaving")" = "$rx $ry" ]
 check "$wmname: until it is last shown wholly off the screen (at $xn)" [ $(( xn + 565 )) -le 0 ]
+
+# M while it slides in: it goes to the window manager minimised, and restored it shows at its
+# rest place. On a busy machine the slide-in may be over before M; then the program starts anew.
+no_main_window() { [ -z "$(main_windows)" ]; }
+for try in 1 2 3; do
+  "$prog" & app=$!; pids+=("$app")
+  wait_for 30 one_main_window || { fail "$wmname: the main window appears again"; finish; }
+  win=$(main_windows)
+  window_at "$win"
+  [ "$wx" -lt "$rx" ] && { xdotool key m; break; }
+  echo "try $try: the slide-in had ended ($wx); a new start"
+  stop_program
+  wait_for 30 no_main_window
+done
+check "$wmname: M during the slide-in minimises it" wait_for 20 is_iconic "$win"
+check "$wmname: the program still runs" kill -0 "$app"
+xdotool windowactivate "$win"
+check "$wmname: restored, it shows at its rest place" wait_for 20 settled "$win"
+stop_program
 finish
