@@ -5,14 +5,19 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 
 #include <utility>
 
 #include "platform/DisplayScale.h"
+#include "platform/WindowCarrier.h"
+#include "platform/WindowMapped.h"
 #include "ui/Controls.h"
 #include "ui/Forms.h"
 #include "ui/TForm1.h"
@@ -92,9 +97,47 @@ void TForm1::FormClose()
         return;
     eingeleitet = true;
     sound(QStringLiteral("beg"), kReturns);
-    QThread::msleep(timing::scaled(200));
+    // Where the window slides out unmanaged, it changes hands during the farewell pause.
+    if (!carryOut(timing::scaled(200)))
+        QThread::msleep(timing::scaled(200));
     flow.run(GameFlow::Phase::SlideOut, 10);
     flow.waitWhile(GameFlow::Phase::SlideOut);
+}
+
+bool TForm1::carryOut(int pauseMs)
+{
+    // Sliding in unmanaged, it slides out so; minimised or hidden, it slides unseen.
+    if (!slidesUnmanaged_ || unmanaged_ || !isVisible() || isMinimized())
+        return false;
+    const QDeadlineTimer end(pauseMs);
+    QWindow* window = windowHandle();
+    showCover();
+    // A compositing window manager shows the cover a frame or more after it was mapped; the
+    // window goes from the window manager once it has had the first half of the pause for that.
+    QThread::msleep(pauseMs / 2);
+    const QPoint place = carrier::withdraw(window);
+    unmanaged_ = true;
+    bool shown = false;
+    QEventLoop wait;
+    mapped::whenMapped(window, &wait, [&] {
+        shown = true;
+        if (end.hasExpired())
+            wait.quit();
+    });
+    carrier::mapUnmanagedAt(window, place, int(end.remainingTime()));
+    cover_->raise();
+    // The rest of the pause (and, should the window not be on the screen by then, up to a
+    // fifth of a second more): the window paints itself again under the cover, which then goes.
+    QTimer::singleShot(end.remainingTime(), &wait, [&] {
+        if (shown)
+            wait.quit();
+    });
+    QTimer::singleShot(end.remainingTime() + 200, &wait, &QEventLoop::quit);
+    wait.exec();
+    if (shown)
+        carrier::takeFocus(window);
+    cover_->hide();
+    return true;
 }
 
 void TForm1::rausTimer()

@@ -15,6 +15,7 @@
 #include "platform/Sound.h"
 #include "platform/UserDirs.h"
 #include "platform/VersionInfo.h"
+#include "platform/WindowCarrier.h"
 #include "platform/WindowMapped.h"
 #include "platform/WindowShape.h"
 #include "ui/Captions.h"
@@ -310,7 +311,8 @@ void TForm1::Timer1Timer()
     if (!onScreen_)
         return;
     llp += 40;
-    if (llp >= fpo) {
+    const bool atRest = llp >= fpo;
+    if (atRest) {
         llp = fpo;
         flow.stop();
         // Now nothing moves: the pictures kept for later are read.
@@ -319,16 +321,53 @@ void TForm1::Timer1Timer()
     // Some window managers put a window they take over at a place of their own (fluxbox at
     // the top edge): the slide goes along the line the program chose.
     moveTo(QPoint(llp, restTop));
+    if (atRest && unmanaged_)
+        handOverAtRest();
 }
 
 void TForm1::moveTo(QPoint p)
 {
-    if (isMinimized()) {
+    if (isMinimized() && unmanaged_) {
+        carrier::unmap(windowHandle());
+    } else if (isMinimized()) {
         owedPlace_ = p;
         return;
     }
     owedPlace_.reset();
     move(p);
+}
+
+void TForm1::showCover()
+{
+    if (!cover_)
+        cover_ = std::make_unique<carrier::Cover>();
+    cover_->show(windowHandle(), grab().toImage());
+}
+
+void TForm1::handOverAtRest()
+{
+    unmanaged_ = false;
+    QWindow* window = windowHandle();
+    // A window minimised on its way in goes to the window manager minimised, without a cover.
+    const bool shown = !isMinimized();
+    const bool focused = QGuiApplication::focusWindow() == window;
+    if (shown)
+        showCover();
+    carrier::handOver(window, !shown);
+    mapped::whenMapped(window, this, [this, window, shown, focused] {
+        if (unmanaged_)
+            return;  // taken back for the slide-out meanwhile
+        // The keyboard focus stays with the window as it changes hands.
+        if (focused && shown)
+            carrier::takeFocus(window);
+        if (shown && pos() != QPoint(fpo, restTop))
+            moveTo(QPoint(fpo, restTop));
+        // The cover goes once the window manager has shown the window in its place.
+        QTimer::singleShot(50, this, [this] {
+            if (!unmanaged_ && cover_)
+                cover_->hide();
+        });
+    });
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -342,11 +381,23 @@ void TForm1::showEvent(QShowEvent* event)
     // manager put it at) and goes on with the timer's next tick.
     if (flow.phase() != GameFlow::Phase::SlideIn)
         return;
+    // Where the window manager would keep the window on the screen, it slides in unmanaged
+    // and goes to the window manager at its rest place.
+    if (!onScreen_ && !unmanaged_) {
+        slidesUnmanaged_ = carrier::slidesUnmanaged();
+        if (slidesUnmanaged_) {
+            carrier::mapUnmanaged(windowHandle());
+            unmanaged_ = true;
+        }
+    }
     if (!onScreen_)
         mapped::whenMapped(windowHandle(), this, [this] {
             if (onScreen_ || flow.phase() != GameFlow::Phase::SlideIn)
                 return;
             onScreen_ = true;
+            // Keys typed during the slide-in reach the window, as under a window manager.
+            if (unmanaged_)
+                carrier::takeFocus(windowHandle());
             Timer1Timer();
             if (flow.phase() == GameFlow::Phase::SlideIn)
                 Timer1.setInterval(Timer1.interval());

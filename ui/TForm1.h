@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 #include "game/BoardPainter.h"
@@ -21,6 +22,9 @@ class TXButton;
 
 namespace quorvex {
 class SoundPlayer;
+}
+namespace quorvex::carrier {
+class Cover;
 }
 
 // The one bitmap object into which each drawing step loads the small picture it paints.
@@ -104,7 +108,9 @@ public:
     static QSize windowSize();
 
     // Moves the window to `p`. Qt's X11 platform restores a minimised window that is moved,
-    // so a minimised window only keeps `p` and goes there when it is restored.
+    // so a minimised window only keeps `p` and goes there when it is restored. A window minimised
+    // while it slides unmanaged (no window manager takes it) goes from the screen and slides on
+    // unseen.
     void moveTo(QPoint p);
     // Where the window stands, or where it will stand once it is restored.
     QPoint placed() const { return owedPlace_.value_or(pos()); }
@@ -271,5 +277,19 @@ private:
     std::optional<QPoint> owedPlace_;  // where moveTo() put the window while it was minimised
     std::optional<QPoint> ownPlace_;   // where the program itself last put the window
     bool onScreen_ = false;            // the window has been mapped: the slide-in's ticks count
+    // Where the window manager keeps a managed window on the screen, the window slides
+    // unmanaged (see platform/WindowCarrier.h): decided as it is first shown.
+    bool slidesUnmanaged_ = false;
+    bool unmanaged_ = false;  // the window is unmanaged now: sliding in or out
+    // The still picture of the window that stands at its place while it changes hands.
+    std::unique_ptr<quorvex::carrier::Cover> cover_;  // made as it is first shown
+    // Shows the cover with the window's picture at its place.
+    void showCover();
+    // The slide-in has ended unmanaged: the window goes to the window manager at its rest place.
+    void handOverAtRest();
+    // The farewell pause of `pauseMs` where the window slides out unmanaged: the window is
+    // withdrawn from the window manager and mapped unmanaged at its place while a cover stands
+    // there. False where it slides managed (or unseen): then nothing has happened.
+    bool carryOut(int pauseMs);
     TImage* pressedIn_ = nullptr;      // the strip image pressed in, until its release
 };
