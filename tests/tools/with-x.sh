@@ -22,10 +22,10 @@ done
 # Each as its desktop starts it, without session management or compositing (mutter always
 # composites); those that read their settings over D-Bus get a private session bus, and every
 # one a home of its own (its logs and caches go with the rest here, not into the user's home).
-# A Wayland compositor starts the X server itself, and in it a command that writes the
-# display and its authority file into the file named by $report and stays while the
-# compositor runs.
-wayland=0
+# GNOME's and KDE's keep their sockets in a runtime folder, here one of their own. A Wayland
+# compositor starts the X server itself, and in it a command that writes the display and its
+# authority file into the file named by $report and stays while the compositor runs.
+wayland=0 runtime=0
 case $wmname in
   openbox) wmcmd=(openbox --sm-disable) ;;
   xfwm4) wmcmd=(dbus-run-session xfwm4 --compositor=off --sm-client-disable) ;;
@@ -33,10 +33,10 @@ case $wmname in
   marco) wmcmd=(dbus-run-session marco --replace --sm-disable --no-composite) ;;
   icewm) wmcmd=(icewm) ;;
   fluxbox) wmcmd=(fluxbox) ;;
-  mutter) wmcmd=(dbus-run-session mutter --x11 --replace --sm-disable) ;;
-  kwin_x11) wmcmd=(env KWIN_COMPOSE=N dbus-run-session kwin_x11 --replace) ;;
+  mutter) runtime=1 wmcmd=(dbus-run-session mutter --x11 --replace --sm-disable) ;;
+  kwin_x11) runtime=1 wmcmd=(env KWIN_COMPOSE=N dbus-run-session kwin_x11 --replace) ;;
   mutter_wayland)
-    wayland=1
+    wayland=1 runtime=1
     case $size in
       *x*x*) [ "${size##*x}" = 24 ] || { echo "with-x: $wmname shows 24 bits only" >&2; exit 2; } ;;
     esac
@@ -50,6 +50,12 @@ wmprog=${wmname%_wayland}
 
 work=$(mktemp -d)
 cleanup() {
+  # A Wayland compositor removes its X server's lock files when it ends that server itself: it
+  # goes first (within two seconds), before the rest of its session.
+  if [ "$wayland" = 1 ] && [ -n "${WITH_X_WM_PID:-}" ]; then
+    kill "$WITH_X_WM_PID" 2>/dev/null
+    for _ in $(seq 40); do kill -0 "$WITH_X_WM_PID" 2>/dev/null || break; sleep 0.05; done
+  fi
   [ -n "${wm:-}" ] && kill -- "-$wm" 2>/dev/null  # its session bus with it
   [ -n "${xs:-}" ] && kill "$xs" 2>/dev/null
   # A window manager may hang on its way out when the X server goes at the same time (fluxbox
@@ -64,6 +70,10 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 mkdir "$work/wm-home"
+if [ "$runtime" = 1 ]; then
+  mkdir -m 700 "$work/wm-run"
+  wmcmd=(env XDG_RUNTIME_DIR="$work/wm-run" "${wmcmd[@]}")
+fi
 if [ "$wayland" = 0 ]; then
   # Xvfb picks a free display itself and reports it on the pipe.
   exec 3>"$work/display"
@@ -82,11 +92,8 @@ if [ "$wayland" = 0 ]; then
   fi
   export DISPLAY=":$num" WITH_X_ROOTLESS=0
 else
-  # The compositor's sockets and XWayland's authority file go into a runtime folder of its own.
-  mkdir -m 700 "$work/wm-run"
   HOME="$work/wm-home" XDG_CONFIG_HOME="$work/wm-home/.config" XDG_CACHE_HOME="$work/wm-home/.cache" \
-    XDG_RUNTIME_DIR="$work/wm-run" report="$work/display" \
-    setsid env -u DISPLAY -u WAYLAND_DISPLAY "${wmcmd[@]}" >"$work/wm.log" 2>&1 &
+    report="$work/display" setsid env -u DISPLAY -u WAYLAND_DISPLAY "${wmcmd[@]}" >"$work/wm.log" 2>&1 &
   wm=$!
   for _ in $(seq 200); do
     [ -s "$work/display" ] && break
