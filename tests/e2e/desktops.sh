@@ -108,26 +108,13 @@ actions=$(xprop -id "$win" _NET_WM_ALLOWED_ACTIONS)
 check "$wmname: no maximise or resize offered ($actions)" \
   bash -c '! grep -qE "MAXIMIZE|RESIZE" <<<"$1"' _ "$actions"
 
-geometry() { xdotool getwindowgeometry "$win" | sed -n 's/^ *\(Position\|Geometry\): //p' | xargs; }
-# Where a window manager refuses the request nothing changes, so there is no event to wait
-# for: the check looks after a second in which it could have acted.
-before=$(geometry)
-for request in maximized_vert,maximized_horz fullscreen; do
-  wmctrl -i -r "$win" -b "add,$request"
-  sleep 1
-  check "$wmname: a $request request leaves size and place ($before; now $(geometry))" \
-    [ "$(geometry)" = "$before" ]
-  check "$wmname: and the window is not in that state" \
-    sh -c "! xprop -id $win _NET_WM_STATE | grep -qi '${request%%,*}'"
-done
-
 # The abort question of a game: a click on the title strip makes the main window active, and
 # the question stays above it once the window manager has restacked them.
 activate "$win" || fail "$wmname: the main window becomes active"
 check "$wmname: Enter shows the board" to_board xdotool key Return   # "Weiter"
 check "$wmname: Enter starts a game" to_game xdotool key Return      # "Start"
 xdotool key a
-check "$wmname: A asks the abort question" wait_for 20 has_question
+wait_for 20 has_question || { fail "$wmname: A asks the abort question"; finish; }
 q=$(question)
 stacking() { xprop -root _NET_CLIENT_LIST_STACKING; }
 restacked() { local a; a=$(stacking); sleep 0.3; [ "$(stacking)" = "$a" ]; }
@@ -158,6 +145,7 @@ sx=$wx sy=$wy
 # at X Y: the window stands at X, Y of the screen.
 at() { [ "$(xdotool getwindowgeometry "$win" | sed -n 's/^ *Position: \([-0-9]*,[-0-9]*\).*/\1/p')" = "$1,$2" ]; }
 point 200 20; xdotool mousedown 1
+sleep 0.2   # the program takes the pointer's place when it handles the press: it has, before the move
 point 230 25
 check "$wmname: dragged, the window follows the pointer by 30,5" wait_for 20 at $((sx + 30)) $((sy + 5))
 point 140 8
@@ -165,6 +153,19 @@ check "$wmname: and by -60,-12" wait_for 20 at $((sx - 60)) $((sy - 12))
 xdotool mouseup 1
 wait_for 20 still "$win"
 check "$wmname: let go, it stays there" at $((sx - 60)) $((sy - 12))
+
+geometry() { xdotool getwindowgeometry "$win" | sed -n 's/^ *\(Position\|Geometry\): //p' | xargs; }
+# Where a window manager refuses the request nothing changes, so there is no event to wait
+# for: the check looks after a second in which it could have acted.
+before=$(geometry)
+for request in maximized_vert,maximized_horz fullscreen; do
+  wmctrl -i -r "$win" -b "add,$request"
+  sleep 1
+  check "$wmname: a $request request leaves size and place ($before; now $(geometry))" \
+    [ "$(geometry)" = "$before" ]
+  check "$wmname: and the window is not in that state" \
+    sh -c "! xprop -id $win _NET_WM_STATE | grep -qi '${request%%,*}'"
+done
 
 xdotool windowactivate --sync "$win" 2>/dev/null
 window_at "$win"

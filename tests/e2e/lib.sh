@@ -149,9 +149,8 @@ window_at() { eval "$(xdotool getwindowgeometry --shell "$1")"; wx=$X; wy=$Y; }
 point() { xdotool mousemove $((wx + $1)) $((wy + $2)); }
 # shot FILE X Y W H: the screen's pixels in a rectangle of the main window.
 shot() { import -window root -crop "${4}x${5}+$((wx + $2))+$((wy + $3))" +repage "$1"; }
-# A rootless XWayland server gives no picture of its root window: there the shot is of the
-# main window's own picture.
-if [ "${WITH_X_ROOTLESS:-0}" = 1 ]; then
+# Where with-x.sh says so (under mutter), the shot is of the main window's own picture.
+if [ "${WITH_X_PICTURES:-root}" = window ]; then
   shot() { import -window "$win" -crop "${4}x${5}+$2+$3" +repage "$1"; }
 fi
 same_pixels() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = "0" ]; }

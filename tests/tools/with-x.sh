@@ -6,8 +6,10 @@
 #   fluxbox, mutter (GNOME's, on X), kwin_x11 (KDE's, on X) and mutter_wayland (GNOME's as a
 #   Wayland compositor: the X server is then the XWayland server it starts, not Xvfb, and the
 #   screen is a virtual monitor of WxH at 24 bits). WITH_X_WM tells the command which one runs,
-#   WITH_X_WM_PID its process, and WITH_X_ROOTLESS is 1 where the X server is a rootless
-#   XWayland, which gives no picture of its root window, 0 on Xvfb.
+#   WITH_X_WM_PID its process, and WITH_X_PICTURES where a picture of a window is to be taken:
+#   "root" (of the screen), or "window" (of the window's own) under mutter, where the screen
+#   is what its compositor last painted (on Xvfb, seen lagging seconds behind a busy machine's
+#   windows) and a rootless XWayland server gives no picture of its root window at all.
 set -u
 size=1280x1024 wmname=openbox
 while [ $# -gt 0 ]; do
@@ -25,7 +27,7 @@ done
 # GNOME's and KDE's keep their sockets in a runtime folder, here one of their own. A Wayland
 # compositor starts the X server itself, and in it a command that writes the display and its
 # authority file into the file named by $report and stays while the compositor runs.
-wayland=0 runtime=0
+wayland=0 runtime=0 pictures=root
 case $wmname in
   openbox) wmcmd=(openbox --sm-disable) ;;
   xfwm4) wmcmd=(dbus-run-session xfwm4 --compositor=off --sm-client-disable) ;;
@@ -33,10 +35,10 @@ case $wmname in
   marco) wmcmd=(dbus-run-session marco --replace --sm-disable --no-composite) ;;
   icewm) wmcmd=(icewm) ;;
   fluxbox) wmcmd=(fluxbox) ;;
-  mutter) runtime=1 wmcmd=(dbus-run-session mutter --x11 --replace --sm-disable) ;;
+  mutter) runtime=1 pictures=window wmcmd=(dbus-run-session mutter --x11 --replace --sm-disable) ;;
   kwin_x11) runtime=1 wmcmd=(env KWIN_COMPOSE=N dbus-run-session kwin_x11 --replace) ;;
   mutter_wayland)
-    wayland=1 runtime=1
+    wayland=1 runtime=1 pictures=window
     case $size in
       *x*x*) [ "${size##*x}" = 24 ] || { echo "with-x: $wmname shows 24 bits only" >&2; exit 2; } ;;
     esac
@@ -90,7 +92,7 @@ if [ "$wayland" = 0 ]; then
   if [ -z "$num" ]; then
     echo "with-x: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1
   fi
-  export DISPLAY=":$num" WITH_X_ROOTLESS=0
+  export DISPLAY=":$num"
 else
   HOME="$work/wm-home" XDG_CONFIG_HOME="$work/wm-home/.config" XDG_CACHE_HOME="$work/wm-home/.cache" \
     report="$work/display" setsid env -u DISPLAY -u WAYLAND_DISPLAY "${wmcmd[@]}" >"$work/wm.log" 2>&1 &
@@ -103,7 +105,7 @@ else
   if [ -z "${DISPLAY:-}" ]; then
     echo "with-x: $wmname did not start its X server" >&2; cat "$work/wm.log" >&2; exit 1
   fi
-  export DISPLAY XAUTHORITY WITH_X_ROOTLESS=1
+  export DISPLAY XAUTHORITY
 fi
 unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
@@ -115,7 +117,7 @@ if [ "$wayland" = 0 ]; then
   HOME="$work/wm-home" XDG_CONFIG_HOME="$work/wm-home/.config" XDG_CACHE_HOME="$work/wm-home/.cache" setsid "${wmcmd[@]}" >"$work/wm.log" 2>&1 &
   wm=$!
 fi
-export WITH_X_WM=$wmname
+export WITH_X_WM=$wmname WITH_X_PICTURES=$pictures
 # Wait until the window manager has taken over the root window.
 for _ in $(seq 400); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
