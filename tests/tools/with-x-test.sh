@@ -64,7 +64,7 @@ seen=$(bash "$withx" --wm mutter_wayland -s 800x600 -- \
 read -r display dimensions <<<"$seen"
 # A lock file left, not of an X server that has taken the display since (one that runs).
 lock=/tmp/.X${display#:}-lock
-holder=$(tr -dc 0-9 <"$lock" 2>/dev/null)
+holder=$(tr -dc 0-9 2>/dev/null <"$lock")
 if [ "$dimensions" != 800x600 ]; then
   echo "FAIL: under mutter_wayland the command saw the screen $seen, expected 800x600"; failed=1
 elif [ -e "$lock" ] && ! ps -o stat= -p "${holder:-0}" 2>/dev/null | grep -q '^[^Z]'; then
