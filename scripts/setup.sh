@@ -37,6 +37,9 @@ if [ "${1:-}" = --test ]; then
     # reads its settings through xfconf, marco the schemas of MATE's settings daemon), and
     # wmctrl to ask them for a state
     xfwm4 xfconf metacity marco mate-settings-daemon-common icewm fluxbox wmctrl
+    # GNOME's and KDE's window managers on X, and GNOME's as a Wayland compositor with the
+    # XWayland server it starts
+    mutter kwin-x11 xwayland
     pulseaudio pulseaudio-utils sox
     pipewire pipewire-pulse wireplumber
     desktop-file-utils appstream imagemagick

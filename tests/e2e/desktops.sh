@@ -5,8 +5,11 @@
 # right by 40 pixels every 10 ms along one line and comes to rest at the centred place in the
 # work area. Its fixed size is declared (minimum = maximum = its size), so that the window
 # manager offers no maximise or resize, and a maximise or full-screen request that comes anyway
-# leaves its size and place as they were. Esc slides it out to the left, 40 pixels a
-# step, and ends the program with 0.
+# leaves its size and place as they were. The abort question stays above the main window when
+# a click on the title strip brings that forward; M minimises both, and activating the main
+# window (as a taskbar does) brings both back. A drag by the title strip moves the window by
+# just the pointer's movement. Esc slides it out to the left, 40 pixels a step, and ends the
+# program with 0.
 # Usage: desktops.sh PROGRAM XWATCH   (inside with-x.sh --wm NAME)
 here=$(dirname "$0")
 . "$here/lib.sh"
@@ -18,30 +21,23 @@ wmname=${WITH_X_WM:-openbox}
 # coming from there and going there; those that keep it on the screen show it at the left
 # edge instead (measured: metacity, marco and icewm map it at x 0 and keep it there until the
 # slide reaches the screen, and on the way out from x 0 until it is unmapped; xfwm4 and fluxbox
-# map it at x 0 and then let it go). There the check says where the window was seen.
+# map it at x 0 and then let it go). There the check says where the window was seen. Under
+# mutter and kwin, on X and with XWayland, the window is to be seen coming from wholly off the
+# screen and going there (edge 0). The edge is the most of the window a window manager shows
+# when it clamps a place off the screen (openbox keeps 57 columns on it).
+edge=57
 case $wmname in
   openbox) enters_unseen=1 leaves_unseen=1 ;;
+  mutter | kwin_x11 | mutter_wayland) enters_unseen=1 leaves_unseen=1 edge=0 ;;
   xfwm4 | fluxbox) enters_unseen=0 leaves_unseen=1 ;;
   *) enters_unseen=0 leaves_unseen=0 ;;
 esac
-# The most of the window a window manager shows when it clamps a place off the screen
-# (openbox keeps 57 columns on it).
-edge=57
-
-# This X server's window manager: the process of that name on this display.
-wm_pid() {
-  local p
-  for p in /proc/[0-9]*; do
-    [ "$(cat "$p/comm" 2>/dev/null)" = "$wmname" ] || continue
-    tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" && echo "${p#/proc/}"
-  done
-}
 # The places in xwatch -t output $1 while the window was shown: "x y ms" a line.
 shown_places() { awk '$3 == 1 && ($1 != x || $2 != y) { print $1, $2, $4; x = $1; y = $2 }' "$1"; }
 
 # The start, with the window manager held up for 0.3 s as the program shows its window (as a
 # busy machine holds it up).
-wm=$(wm_pid)
+wm=${WITH_X_WM_PID:-}
 check "$wmname: its process is found ($wm)" [ -n "$wm" ]
 "$xwatch" -t "$caption" 60000 >"$sandbox/in" & watcher=$!
 wait_for 20 connected "$watcher"
@@ -59,7 +55,9 @@ window_at "$win"
 activate "$win" || fail "$wmname: the main window becomes active"
 
 # The rest place: centred on the screen, kept inside the work area (lib.sh's rest_place).
-read -r ax ay aw ah < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g' | cut -d' ' -f1-4)
+# (kwin sets no work area: it is the screen then).
+read -r ax ay aw ah < <(xprop -root -notype _NET_WORKAREA 2>/dev/null | sed -n 's/.*= //; s/,//gp' | cut -d' ' -f1-4)
+[ -n "${ah:-}" ] || read -r ax ay aw ah < <(echo 0 0 "$(xdotool getdisplaygeometry)")
 read -r rx ry < <(rest_place "$win")
 window_at "$win"
 check "$wmname: it rests at $rx,$ry, centred in the work area $ax,$ay ${aw}x$ah ($wx,$wy)" \
@@ -110,6 +108,52 @@ actions=$(xprop -id "$win" _NET_WM_ALLOWED_ACTIONS)
 check "$wmname: no maximise or resize offered ($actions)" \
   bash -c '! grep -qE "MAXIMIZE|RESIZE" <<<"$1"' _ "$actions"
 
+# The abort question of a game: a click on the title strip makes the main window active, and
+# the question stays above it once the window manager has restacked them.
+activate "$win" || fail "$wmname: the main window becomes active"
+check "$wmname: Enter shows the board" to_board xdotool key Return   # "Weiter"
+check "$wmname: Enter starts a game" to_game xdotool key Return      # "Start"
+xdotool key a
+wait_for 20 has_question || { fail "$wmname: A asks the abort question"; finish; }
+q=$(question)
+stacking() { xprop -root _NET_CLIENT_LIST_STACKING; }
+restacked() { local a; a=$(stacking); sleep 0.3; [ "$(stacking)" = "$a" ]; }
+point 200 20; xdotool click 1
+check "$wmname: a click on the title strip makes the main window active" wait_for 20 is_active "$win"
+wait_for 20 restacked
+check "$wmname: the question stays above the main window ($(stacking))" stacked_above "$q" "$win"
+
+# M in the question minimises both windows; activated as a taskbar does (_NET_ACTIVE_WINDOW
+# from a pager, which xdotool sends), the main window comes back with the question above it.
+activate "$q" || fail "$wmname: the question becomes active"
+xdotool key m
+check "$wmname: M in the question minimises the main window" wait_for 20 minimised "$win"
+check "$wmname: and the question" wait_for 20 minimised "$q"
+xdotool windowactivate "$win" 2>/dev/null
+check "$wmname: activated, the main window is restored" wait_for 20 restored "$win"
+check "$wmname: and the question with it" wait_for 20 restored "$q"
+check "$wmname: the question above it" wait_for 20 stacked_above "$q" "$win"
+activate "$q" || fail "$wmname: the question becomes active"
+xdotool key j
+check "$wmname: J answers it and gives the game up" wait_for 20 no_question
+
+# A drag by the title strip: the window follows the pointer by just its movement, right and
+# down, then left and up, and stays where it is let go.
+activate "$win" || fail "$wmname: the main window becomes active"
+window_at "$win"
+sx=$wx sy=$wy
+# at X Y: the window stands at X, Y of the screen.
+at() { [ "$(xdotool getwindowgeometry "$win" | sed -n 's/^ *Position: \([-0-9]*,[-0-9]*\).*/\1/p')" = "$1,$2" ]; }
+point 200 20; xdotool mousedown 1
+sleep 0.2   # the program takes the pointer's place when it handles the press: it has, before the move
+point 230 25
+check "$wmname: dragged, the window follows the pointer by 30,5" wait_for 20 at $((sx + 30)) $((sy + 5))
+point 140 8
+check "$wmname: and by -60,-12" wait_for 20 at $((sx - 60)) $((sy - 12))
+xdotool mouseup 1
+wait_for 20 still "$win"
+check "$wmname: let go, it stays there" at $((sx - 60)) $((sy - 12))
+
 geometry() { xdotool getwindowgeometry "$win" | sed -n 's/^ *\(Position\|Geometry\): //p' | xargs; }
 # Where a window manager refuses the request nothing changes, so there is no event to wait
 # for: the check looks after a second in which it could have acted.
@@ -130,6 +174,7 @@ wait_for 20 connected "$watcher"
 sleep 0.1   # it watches the screen once connected
 xdotool key --window "$win" Escape
 check "$wmname: Esc ends the program" wait_for 20 ended
+ended || kill -9 "$app"
 wait "$app"; rc=$?
 check "$wmname: with status 0 (got $rc)" [ "$rc" -eq 0 ]
 kill -TERM "$watcher"; wait "$watcher"

@@ -48,6 +48,15 @@ wm_state() { xprop -id "$1" WM_STATE 2>/dev/null | sed -n 's/^[[:space:]]*window
 is_iconic() { [ "$(wm_state "$1")" = "Iconic" ]; }
 is_normal() { [ "$(wm_state "$1")" = "Normal" ]; }
 is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+# Window $1 is minimised: iconic, and hidden (mutter keeps a minimised window mapped, so its
+# map state says nothing).
+minimised() { is_iconic "$1" && xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_HIDDEN; }
+restored() { is_normal "$1" && ! xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_HIDDEN; }
+# Window $1 stands above window $2 in the window manager's stacking order.
+stacked_above() {
+  xprop -root _NET_CLIENT_LIST_STACKING | tr -d ',' | awk -v a="$(printf 0x%x "$1")" -v b="$(printf 0x%x "$2")" '
+    { for (i = 1; i <= NF; i++) { if ($i == a) ai = i; if ($i == b) bi = i } } END { exit !(ai > bi && bi > 0) }'
+}
 one_main_window() { [ "$(main_windows | wc -l)" -eq 1 ]; }
 
 # Where window $1 comes to rest at the end of its slide-in, "x y": centred on the screen, and
@@ -140,6 +149,10 @@ window_at() { eval "$(xdotool getwindowgeometry --shell "$1")"; wx=$X; wy=$Y; }
 point() { xdotool mousemove $((wx + $1)) $((wy + $2)); }
 # shot FILE X Y W H: the screen's pixels in a rectangle of the main window.
 shot() { import -window root -crop "${4}x${5}+$((wx + $2))+$((wy + $3))" +repage "$1"; }
+# Where with-x.sh says so (under mutter), the shot is of the main window's own picture.
+if [ "${WITH_X_PICTURES:-root}" = window ]; then
+  shot() { import -window "$win" -crop "${4}x${5}+$2+$3" +repage "$1"; }
+fi
 same_pixels() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = "0" ]; }
 # changed FILE X Y W H: the rectangle no longer shows what FILE, a shot of it, holds.
 changed() { shot "$sandbox/now.png" "$2" "$3" "$4" "$5"; ! same_pixels "$1" "$sandbox/now.png"; }

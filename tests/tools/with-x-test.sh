@@ -45,15 +45,33 @@ SUMMARY: UndefinedBehaviorSanitizer: undefined-behavior ui/Form1Board.cpp:12:5"
 case_ 1 "deadly signal" "AddressSanitizer:DEADLYSIGNAL
 ==4711==ERROR: AddressSanitizer: SEGV on unknown address 0x000000000000"
 case_ 1 "check of the runtime" "==4711==AddressSanitizer CHECK failed: sanitizer_common.cpp:55 \"((0)) != (0)\" (0x0, 0x0)"
-# The X server and the window manager leave nothing in the user's home.
-home=$(mktemp -d)
-HOME=$home XDG_CACHE_HOME="" bash "$withx" -- true >/dev/null 2>&1
-if [ -n "$(ls -A "$home")" ]; then
-  echo "FAIL: left in the home: $(cd "$home" && find . -mindepth 1 | tr '\n' ' ')"; failed=1
+# The X server and the window manager leave nothing in the user's home, GNOME's and KDE's
+# neither.
+for wm in openbox mutter kwin_x11 mutter_wayland; do
+  home=$(mktemp -d)
+  HOME=$home XDG_CACHE_HOME="" bash "$withx" --wm "$wm" -- true >/dev/null 2>&1
+  if [ -n "$(ls -A "$home")" ]; then
+    echo "FAIL: $wm: left in the home: $(cd "$home" && find . -mindepth 1 | tr '\n' ' ')"; failed=1
+  else
+    echo "ok: $wm: nothing left in the home"
+  fi
+  rm -rf "$home"
+done
+# Under a Wayland compositor the command runs on the XWayland server it starts, on a screen of
+# the size asked for; the run leaves no lock file of that display behind.
+seen=$(bash "$withx" --wm mutter_wayland -s 800x600 -- \
+  sh -c 'echo "$DISPLAY $(xdpyinfo | sed -n "s/^ *dimensions: *\([0-9x]*\) .*/\1/p")"' 2>/dev/null)
+read -r display dimensions <<<"$seen"
+# A lock file left, not of an X server that has taken the display since (one that runs).
+lock=/tmp/.X${display#:}-lock
+holder=$(tr -dc 0-9 2>/dev/null <"$lock")
+if [ "$dimensions" != 800x600 ]; then
+  echo "FAIL: under mutter_wayland the command saw the screen $seen, expected 800x600"; failed=1
+elif [ -e "$lock" ] && ! ps -o stat= -p "${holder:-0}" 2>/dev/null | grep -q '^[^Z]'; then
+  echo "FAIL: the lock file of XWayland's display $display is left"; failed=1
 else
-  echo "ok: nothing left in the home"
+  echo "ok: the command runs on XWayland's 800x600 screen ($display), which leaves no lock file"
 fi
-rm -rf "$home"
 # The command's own failure still counts, with or without a log.
 if bash "$withx" -- false >/dev/null 2>&1; then
   echo "FAIL: a failing command passed"; failed=1
