@@ -17,23 +17,24 @@ prog=$1
 xwatch=$2
 wmname=${WITH_X_WM:-openbox}
 
-# Where the window manager lets a managed window stand off the screen, the window is seen
-# coming from there and going there; those that keep it on the screen show it at the left
-# edge instead (measured: metacity, marco and icewm map it at x 0 and keep it there until the
-# slide reaches the screen, and on the way out from x 0 until it is unmapped; xfwm4 and fluxbox
-# map it at x 0 and then let it go). There the check says where the window was seen. Under
-# mutter and kwin, on X and with XWayland, the window is to be seen coming from wholly off the
-# screen and going there (edge 0). The edge is the most of the window a window manager shows
-# when it clamps a place off the screen (openbox keeps 57 columns on it).
-edge=57
+# The window is seen coming from wholly off the screen and going there. Where the window
+# manager keeps a managed window on the screen, the program slides it unmanaged; under openbox
+# it slides managed, and openbox keeps up to 57 columns of it on the screen (the edge: the most
+# of the window a check allows to be seen at the first and last place). fluxbox shows a new
+# window at x 0 before it lets it go, and the window slides on from there; it leaves as under
+# openbox.
+edge=0
 case $wmname in
-  openbox) enters_unseen=1 leaves_unseen=1 ;;
-  mutter | kwin_x11 | mutter_wayland) enters_unseen=1 leaves_unseen=1 edge=0 ;;
-  xfwm4 | fluxbox) enters_unseen=0 leaves_unseen=1 ;;
-  *) enters_unseen=0 leaves_unseen=0 ;;
+  openbox) enters_unseen=1 leaves_unseen=1 edge=57 ;;
+  fluxbox) enters_unseen=0 leaves_unseen=1 edge=57 ;;
+  *) enters_unseen=1 leaves_unseen=1 ;;
 esac
-# The places in xwatch -t output $1 while the window was shown: "x y ms" a line.
-shown_places() { awk '$3 == 1 && ($1 != x || $2 != y) { print $1, $2, $4; x = $1; y = $2 }' "$1"; }
+# The places in xwatch -t output $1 while the window was shown: "x y ms" a line. 0,0 is left
+# out: kwin reparents a window it takes over into a frame at 0,0 and moves the frame to the
+# window's place within the same millisecond, and the window never rests there.
+shown_places() {
+  awk '$3 == 1 && ($1 != 0 || $2 != 0) && ($1 != x || $2 != y) { print $1, $2, $4; x = $1; y = $2 }' "$1"
+}
 
 # The start, with the window manager held up for 0.3 s as the program shows its window (as a
 # busy machine holds it up).
