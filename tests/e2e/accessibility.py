@@ -87,7 +87,7 @@ def pump():
         context.iteration(False)
 
 
-def wait(what, condition, seconds=10):
+def poll(condition, seconds):
     until = time.monotonic() + seconds
     while time.monotonic() < until:
         pump()
@@ -96,9 +96,16 @@ def wait(what, condition, seconds=10):
         except Exception:  # the tree changes while it is read
             value = None
         if value:
-            print("ok: " + what, flush=True)
             return value
         time.sleep(0.1)
+    return None
+
+
+def wait(what, condition, seconds=10):
+    value = poll(condition, seconds)
+    if value:
+        print("ok: " + what, flush=True)
+        return value
     check(what, False)
     return None
 
@@ -295,6 +302,13 @@ def play_through_the_bus():
                 return
             press(peg)
             want = f"Reihe {row}: " + ", ".join(guess[: i + 1])
+            # The board takes no peg while the lid still drops, a press no more than a click;
+            # a reader who hears nothing presses again.
+            if row == 1 and i == 0:
+                for _ in range(5):
+                    if poll(lambda: any(l.startswith(want) for l in board_lines(app) or []), 1):
+                        break
+                    press(peg)
             if not wait(f"the press placed it: {want!r}",
                         lambda: any(l.startswith(want) for l in board_lines(app) or [])):
                 return
