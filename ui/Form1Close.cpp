@@ -91,7 +91,7 @@ void TForm1::FormClose()
     if (eingeleitet)
         return;
     eingeleitet = true;
-    sound(QStringLiteral("beg"), kReturns);
+    sound(Sound::beg, Wait::No);
     QThread::msleep(timing::scaled(200));
     flow.run(GameFlow::Phase::SlideOut, 10);
     flow.waitWhile(GameFlow::Phase::SlideOut);
