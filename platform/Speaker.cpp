@@ -36,11 +36,12 @@ Clock::duration lasting(double seconds)
     return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
-}  // namespace
-
-struct Speaker::Device final : sound::Feed {
-    enum class State { Unopened, Opening, Open, Failed };
-
+// The stored sounds of one device, by lower-case name, each read at its first use and
+// converted to the device's format at its first use once the device is open. The cache only
+// grows: a sound found stays, and so do its samples, which the mixer plays. Its lock is taken
+// after the device's when both are held.
+class SoundCache {
+public:
     // A sound as stored, and once the device is open, in its format.
     struct Sound {
         wave::Pcm source;
@@ -48,13 +49,56 @@ struct Speaker::Device final : sound::Feed {
         Samples samples;
     };
 
+    // The stored sound `name`, read at its first use; null when there is none.
+    Sound* lookup(const QString& name)
+    {
+        const QString key = name.toLower();
+        std::lock_guard lock(mutex_);
+        auto found = sounds_.find(key);
+        if (found == sounds_.end())
+            found = sounds_.emplace(key, load(res::wave(key))).first;
+        return found->second.get();
+    }
+
+    // `sound` in `format`, converted at its first use.
+    const Samples& convert(Sound& sound, const sound::Format& format)
+    {
+        std::lock_guard lock(mutex_);
+        if (!sound.converted) {
+            sound.converted = true;
+            sound.samples = wave::convert(sound.source, format.rate, format.channels);
+        }
+        return sound.samples;
+    }
+
+private:
+    static std::unique_ptr<Sound> load(const QByteArray& file)
+    {
+        if (file.isEmpty())
+            return nullptr;
+        auto sound = std::make_unique<Sound>();
+        sound->source = wave::read(file);
+        if (sound->source.rate <= 0)
+            return nullptr;
+        return sound;
+    }
+
+    std::mutex mutex_;
+    std::map<QString, std::unique_ptr<Sound>> sounds_;  // null: no such sound
+};
+
+}  // namespace
+
+struct Speaker::Device final : sound::Feed {
+    enum class State { Unopened, Opening, Open, Failed };
+
     // Written by the opening thread before `state` becomes Open; read-only afterwards.
     std::unique_ptr<sound::Output> output;
     sound::Format format;
 
-    // By lower-case name; null: no such sound. Taken after `mutex` when both are held.
-    std::mutex cacheMutex;
-    std::map<QString, std::unique_ptr<Sound>> cache;
+    // What this device plays.
+    using Sound = SoundCache::Sound;
+    SoundCache sounds;
 
     // Held from the start of a sound until the output has been woken for it, so that the output
     // takes each sound once, in the order they started: a wake cuts off what the one before it
@@ -123,8 +167,8 @@ struct Speaker::Device final : sound::Feed {
             d->state = State::Open;
             bool started = false;
             if (!d->pending.isEmpty()) {
-                if (Sound* s = d->lookup(d->pending)) {
-                    d->start(d->convert(*s));
+                if (Sound* s = d->sounds.lookup(d->pending)) {
+                    d->start(d->sounds.convert(*s, d->format));
                     started = true;
                 }
             }
@@ -185,40 +229,6 @@ struct Speaker::Device final : sound::Feed {
         return sound::frameTime(count, format.rate);
     }
 
-    // The stored sound `name`, read at its first use; null when there is none.
-    Sound* lookup(const QString& name)
-    {
-        const QString key = name.toLower();
-        std::lock_guard lock(cacheMutex);
-        auto found = cache.find(key);
-        if (found == cache.end())
-            found = cache.emplace(key, load(res::wave(key))).first;
-        return found->second.get();
-    }
-
-    static std::unique_ptr<Sound> load(const QByteArray& file)
-    {
-        if (file.isEmpty())
-            return nullptr;
-        auto sound = std::make_unique<Sound>();
-        sound->source = wave::read(file);
-        if (sound->source.rate <= 0)
-            return nullptr;
-        return sound;
-    }
-
-    // The sound in the device's format, converted at its first use; only once the device is
-    // open.
-    const Samples& convert(Sound& sound)
-    {
-        std::lock_guard lock(cacheMutex);
-        if (!sound.converted) {
-            sound.converted = true;
-            sound.samples = wave::convert(sound.source, format.rate, format.channels);
-        }
-        return sound.samples;
-    }
-
     // Called with the mutex held: ends the current sound with a short fade.
     void cutOff()
     {
@@ -268,7 +278,7 @@ struct Speaker::Device final : sound::Feed {
     // it could not be converted (then it only cuts off).
     const Samples& begin(const QString& name, Sound& sound, std::uint64_t& mine)
     {
-        const Samples& samples = convert(sound);
+        const Samples& samples = sounds.convert(sound, format);
         std::unique_lock starting(startMutex);
         std::unique_lock lock(mutex);
         if (samples.empty())
@@ -520,7 +530,7 @@ void Speaker::play(Sound sound, Wait wait)
 
 void Speaker::play(const QString& name, bool wait)
 {
-    if (!device_->lookup(name)) {
+    if (!device_->sounds.lookup(name)) {
         qCInfo(lcSound).noquote() << "sound" << name << "not played: no such sound, or unreadable";
         return;
     }
@@ -528,7 +538,7 @@ void Speaker::play(const QString& name, bool wait)
         openDevice();
     reopenIfFailed();
     Device& d = *device_;
-    Device::Sound* sound = d.lookup(name);
+    Device::Sound* sound = d.sounds.lookup(name);
     if (!sound)
         return;
 
