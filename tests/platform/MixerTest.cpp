@@ -168,9 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
 // (leads and silence included). A sound cut off never finishes.
 TEST(MixerTimeLine, TellsWhichSoundEndedWhere)
 {
-    const std::vector<Out> outs = run(kSmallRate, 1, {kOnes, kShort},
-                                      {mix(6), start(1), mix(4, 2), mix(4), start(0), mix(3),
-                                       cutOff(), mix(6), start(1), take(2), mix(2)});
+    const std::vector<Out> outs =
+        run(kSmallRate, 1, {kOnes, kShort},
+            {mix(6), start(1), mix(4, 2), mix(4), start(0), mix(3), cutOff(), mix(6), start(1),
+             take(2), mix(2), start(1), mix(8, 2)});
     struct Count {
         bool sound, ended;
         std::uint64_t playing, finished, finishedAt, handed;
@@ -184,6 +185,7 @@ TEST(MixerTimeLine, TellsWhichSoundEndedWhere)
         {true, false, 3, 1, 13, 23, false},  // cut off: the fade, no end
         {true, true, 4, 4, 30, 30, false},   // taken whole after 2 of lead: 23 + 2 + 5
         {false, false, 4, 4, 30, 32, false},
+        {true, true, 5, 5, 39, 40, false},  // lead and sound in one buffer: 32 + 2 + 5
     };
     ASSERT_EQ(outs.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i) {
