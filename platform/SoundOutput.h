@@ -4,6 +4,8 @@
 // audio as the fallback) and what they pull their sound from. Each output's library is
 // loaded only when the output opens.
 
+#include "platform/Mixer.h"
+
 #include <QString>
 
 #include <chrono>
@@ -20,21 +22,6 @@ using Clock = std::chrono::steady_clock;
 // whole factors; one channel; buffers of about 12 ms.
 constexpr int kRate = 44100;
 constexpr int kBufferFrames = 512;
-// Length of the fade that ends a sound cut off by another one or by stop().
-constexpr double kFadeSeconds = 0.004;
-
-// The fade's frames at `rate` (one at least), and the gain of the frame that has `left` frames
-// of the fade still to come after it, itself included.
-inline std::size_t fadeFrames(int rate)
-{
-    const auto frames = std::size_t(kFadeSeconds * rate);
-    return frames < 1 ? 1 : frames;
-}
-inline float fadeGain(std::size_t left, std::size_t frames)
-{
-    return float(left) / float(frames + 1);
-}
-
 // How long `count` frames play at `rate` frames a second (a rate below 1 counts as 1).
 inline std::chrono::nanoseconds frameTime(std::uint64_t count, int rate)
 {

@@ -1,6 +1,7 @@
 #include "platform/Speaker.h"
 
 #include "platform/Log.h"
+#include "platform/Mixer.h"
 #include "platform/Resources.h"
 #include "platform/SoundOutput.h"
 #include "platform/Wave.h"
@@ -35,17 +36,12 @@ Clock::duration lasting(double seconds)
     return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
-}  // namespace
-
-struct Speaker::Device final : sound::Feed {
-    enum class State { Unopened, Opening, Open, Failed };
-
-    // Voices the mixer plays. Their samples belong to the cache, which only grows.
-    struct Voice {
-        const Samples* samples = nullptr;
-        std::size_t at = 0;  // next sample (not frame) to hand out
-    };
-
+// The stored sounds of one device, by lower-case name, each read at its first use and
+// converted to the device's format at its first use once the device is open. The cache only
+// grows: a sound found stays, and so do its samples, which the mixer plays. Its lock is taken
+// after the device's when both are held.
+class SoundCache {
+public:
     // A sound as stored, and once the device is open, in its format.
     struct Sound {
         wave::Pcm source;
@@ -53,14 +49,56 @@ struct Speaker::Device final : sound::Feed {
         Samples samples;
     };
 
+    // The stored sound `name`, read at its first use; null when there is none.
+    Sound* lookup(const QString& name)
+    {
+        const QString key = name.toLower();
+        std::lock_guard lock(mutex_);
+        auto found = sounds_.find(key);
+        if (found == sounds_.end())
+            found = sounds_.emplace(key, load(res::wave(key))).first;
+        return found->second.get();
+    }
+
+    // `sound` in `format`, converted at its first use.
+    const Samples& convert(Sound& sound, const sound::Format& format)
+    {
+        std::lock_guard lock(mutex_);
+        if (!sound.converted) {
+            sound.converted = true;
+            sound.samples = wave::convert(sound.source, format.rate, format.channels);
+        }
+        return sound.samples;
+    }
+
+private:
+    static std::unique_ptr<Sound> load(const QByteArray& file)
+    {
+        if (file.isEmpty())
+            return nullptr;
+        auto sound = std::make_unique<Sound>();
+        sound->source = wave::read(file);
+        if (sound->source.rate <= 0)
+            return nullptr;
+        return sound;
+    }
+
+    std::mutex mutex_;
+    std::map<QString, std::unique_ptr<Sound>> sounds_;  // null: no such sound
+};
+
+}  // namespace
+
+struct Speaker::Device final : sound::Feed {
+    enum class State { Unopened, Opening, Open, Failed };
+
     // Written by the opening thread before `state` becomes Open; read-only afterwards.
     std::unique_ptr<sound::Output> output;
     sound::Format format;
-    std::size_t fadeFrames = 1;
 
-    // By lower-case name; null: no such sound. Taken after `mutex` when both are held.
-    std::mutex cacheMutex;
-    std::map<QString, std::unique_ptr<Sound>> cache;
+    // What this device plays.
+    using Sound = SoundCache::Sound;
+    SoundCache sounds;
 
     // Held from the start of a sound until the output has been woken for it, so that the output
     // takes each sound once, in the order they started: a wake cuts off what the one before it
@@ -79,16 +117,11 @@ struct Speaker::Device final : sound::Feed {
     bool silenceTold = false;         // why the player is silent has been logged
     std::condition_variable changed;  // any of the above
 
-    // Guarded by `mutex`, shared with the output's thread.
+    // Guarded by `mutex`, shared with the output's thread. The mixer's sounds belong to the
+    // cache, which only grows.
     std::condition_variable ended;  // a sound has been handed out to its end
     std::condition_variable work;   // there is something to hand out, or the device closes
-    Voice current;
-    Voice fading;
-    std::size_t fadeLeft = 0;      // frames of `fading` still to hand out
-    std::uint64_t playing = 0;     // number of the latest play() or stop()
-    std::uint64_t finished = 0;    // number of the latest play() handed out to its end
-    std::uint64_t finishedAt = 0;  // the frame after its last one
-    std::uint64_t handed = 0;      // frames handed out so far: the output's time line
+    sound::Mixer mixer{sound::kRate, 1};
 
     // Called with the mutex held, or before the thread starts: logs, once, why this device
     // plays nothing (a later sound opens a new one).
@@ -130,12 +163,12 @@ struct Speaker::Device final : sound::Feed {
         if (out && !d->closeWanted && !late) {
             d->output = std::move(out);
             d->format = d->output->format();
-            d->fadeFrames = sound::fadeFrames(d->format.rate);
+            d->mixer = sound::Mixer(d->format.rate, d->format.channels);
             d->state = State::Open;
             bool started = false;
             if (!d->pending.isEmpty()) {
-                if (Sound* s = d->lookup(d->pending)) {
-                    d->start(d->convert(*s));
+                if (Sound* s = d->sounds.lookup(d->pending)) {
+                    d->start(d->sounds.convert(*s, d->format));
                     started = true;
                 }
             }
@@ -196,69 +229,160 @@ struct Speaker::Device final : sound::Feed {
         return sound::frameTime(count, format.rate);
     }
 
-    // The stored sound `name`, read at its first use; null when there is none.
-    Sound* lookup(const QString& name)
-    {
-        const QString key = name.toLower();
-        std::lock_guard lock(cacheMutex);
-        auto found = cache.find(key);
-        if (found == cache.end())
-            found = cache.emplace(key, load(res::wave(key))).first;
-        return found->second.get();
-    }
-
-    static std::unique_ptr<Sound> load(const QByteArray& file)
-    {
-        if (file.isEmpty())
-            return nullptr;
-        auto sound = std::make_unique<Sound>();
-        sound->source = wave::read(file);
-        if (sound->source.rate <= 0)
-            return nullptr;
-        return sound;
-    }
-
-    // The sound in the device's format, converted at its first use; only once the device is
-    // open.
-    const Samples& convert(Sound& sound)
-    {
-        std::lock_guard lock(cacheMutex);
-        if (!sound.converted) {
-            sound.converted = true;
-            sound.samples = wave::convert(sound.source, format.rate, format.channels);
-        }
-        return sound.samples;
-    }
-
     // Called with the mutex held: ends the current sound with a short fade.
     void cutOff()
     {
-        if (current.samples && current.at < current.samples->size()) {
-            fading = current;
-            fadeLeft = fadeFrames;
-            work.notify_all();
-        }
-        current = {};
-        ++playing;
+        mixer.cutOff();
+        if (mixer.busy())
+            work.notify_all();  // the fade is to be handed out
     }
 
     // Called with the mutex held.
     void start(const Samples& sound)
     {
-        cutOff();
-        if (sound.empty())
-            return;
-        current = {&sound, 0};
-        work.notify_all();
+        mixer.start(sound);
+        if (mixer.busy())
+            work.notify_all();
     }
 
-    // Called with the mutex held: the current sound has been handed out to its end, frame
-    // `end` of the time line being the one after its last.
-    void handedOut(std::uint64_t end)
+    // Called with the mutex held, in `lock`: whether the device is open to play `sound`. Until
+    // it is, a sound started without waiting is kept for the open, and a waiting one waits for
+    // the open at most the sound's own length.
+    bool awaitOpen(std::unique_lock<std::mutex>& lock, const QString& name, bool wait,
+                   const Sound& sound)
     {
-        finished = playing;
-        finishedAt = end;
-        current = {};
+        if (state == State::Unopened || state == State::Opening) {
+            if (state == State::Opening && Clock::now() > openDeadline) {
+                // The open takes too long: it counts as failed.
+                tellSilent(lateOpen());
+                return false;
+            }
+            if (!wait) {
+                pending = name;
+                return false;
+            }
+            pending.clear();
+            changed.wait_until(
+                lock, std::min(Clock::now() + lasting(sound.source.seconds()), openDeadline),
+                [&] { return state != State::Opening; });
+        }
+        if (state == State::Opening) {
+            tellSilent(lateOpen());
+            return false;
+        }
+        return state == State::Open;
+    }
+
+    // Called without the mutex, the device open: starts `sound`, cutting off what plays, and
+    // has the output take it. `mine` becomes its number in the mixer. Its samples, empty when
+    // it could not be converted (then it only cuts off).
+    const Samples& begin(const QString& name, Sound& sound, std::uint64_t& mine)
+    {
+        const Samples& samples = sounds.convert(sound, format);
+        std::unique_lock starting(startMutex);
+        std::unique_lock lock(mutex);
+        if (samples.empty())
+            qCInfo(lcSound).noquote()
+                << "sound" << name << "not played: not convertible to the device's format";
+        start(samples);
+        mine = mixer.playing();
+        lock.unlock();
+        output->wake();
+        return samples;
+    }
+
+    // Called without the mutex: waits until sound `mine` of `count` frames, just started, has
+    // been heard to its end, or until its deadline (its length, a device buffer and kDeadline)
+    // has passed.
+    void waitUntilHeard(const QString& name, std::size_t count, std::uint64_t mine)
+    {
+        std::unique_lock lock(mutex);
+        const Clock::time_point deadline =
+            Clock::now() + frames(count) + frames(sound::kBufferFrames) + kDeadline;
+        const auto handedOut = [&] { return mixer.finished() == mine || mixer.playing() != mine; };
+        // Shortly before the deadline, a device that has not taken the whole sound yet is asked
+        // whether it still answers. Should it not have taken it by the deadline, one that
+        // answered is slow to start (a sink waking up, say): the call returns and the sound
+        // plays on by itself. One that did not answer has stopped.
+        if (!ended.wait_until(lock, deadline - kAnswer, handedOut)) {
+            lock.unlock();
+            const bool answers = output->answers(deadline);
+            lock.lock();
+            if (!ended.wait_until(lock, deadline, handedOut)) {
+                if (answers)
+                    tellLate(name);
+                else
+                    giveUp();
+                return;
+            }
+        }
+        if (mixer.finished() != mine)
+            return;
+        const std::uint64_t last = mixer.finishedAt();
+        lock.unlock();
+        waitOutDevice(name, last, deadline);
+    }
+
+    // Called without the mutex: waits out what the device still holds up to frame `last` of
+    // the time line. The output's estimate of when that frame is heard is checked with the
+    // device before the call returns; should the device have fallen behind meanwhile (a
+    // gap), the end moves later and the wait goes on.
+    void waitOutDevice(const QString& name, std::uint64_t last, Clock::time_point deadline)
+    {
+        sound::Output& out = *output;
+        for (;;) {
+            const Clock::time_point end = out.heardAt(last);
+            if (Clock::now() < end) {
+                if (end >= deadline) {
+                    // The device will play it, later than the call may wait.
+                    std::this_thread::sleep_until(deadline);
+                    tellLate(name);
+                    return;
+                }
+                std::this_thread::sleep_until(end);
+                continue;
+            }
+            // Asked with less time left than a device that answers takes at most, a device
+            // that has answered so far (it told where the sound ends) may answer after the
+            // deadline: it is slow, not stopped.
+            const Clock::time_point asked = Clock::now();
+            if (!out.refresh(deadline)) {
+                if (out.alive() && deadline - asked < kAnswer) {
+                    tellLate(name);
+                    return;
+                }
+                std::lock_guard lock(mutex);
+                giveUp();
+                return;
+            }
+            if (Clock::now() >= out.heardAt(last))
+                return;
+        }
+    }
+
+    static void tellLate(const QString& name)
+    {
+        qCInfo(lcSound).noquote() << "sound" << name << "not yet heard at its deadline: "
+                                  << "the audio device is slow to start; it plays on";
+    }
+
+    // Called with the mutex held: a sound waited for was not heard in time. The device plays
+    // nothing more, and what it plays is cut off.
+    void giveUp()
+    {
+        // A device that went away meanwhile did not stall: it closes at once.
+        if (!output->alive()) {
+            gone();
+            cutOff();
+            return;
+        }
+        // The device has stopped taking sound (a sound server that does not answer).
+        state = State::Failed;
+        stalled = true;
+        tellSilent(QStringLiteral("the audio device stopped taking sound: a sound was not "
+                                  "played out %1 ms after its end")
+                       .arg(kDeadline.count()));
+        cutOff();
     }
 
     // ---- what the output pulls ----
@@ -266,33 +390,22 @@ struct Speaker::Device final : sound::Feed {
     bool busy() override
     {
         std::lock_guard lock(mutex);
-        return current.samples || fading.samples;
+        return mixer.busy();
     }
 
     bool waitForWork() override
     {
         std::unique_lock lock(mutex);
-        work.wait(lock, [&] { return closing || current.samples || fading.samples; });
+        work.wait(lock, [&] { return closing || mixer.busy(); });
         return !closing;
     }
 
     bool take(std::vector<float>& out, std::size_t lead, std::uint64_t& first) override
     {
-        out.clear();
         bool done = false;
         {
             std::lock_guard lock(mutex);
-            fading = {};  // the output ends what it holds of a sound cut off
-            first = handed;
-            if (current.samples) {
-                const Samples& s = *current.samples;
-                const auto channels = std::size_t(format.channels);
-                out.assign(lead * channels, 0.0f);
-                out.insert(out.end(), s.begin() + std::ptrdiff_t(current.at), s.end());
-                handed += out.size() / channels;
-                handedOut(handed);
-                done = true;
-            }
+            done = mixer.take(out, lead, first);
         }
         if (done)
             ended.notify_all();
@@ -301,45 +414,14 @@ struct Speaker::Device final : sound::Feed {
 
     bool mix(float* out, std::size_t count, std::size_t lead) override
     {
-        const auto channels = std::size_t(format.channels);
-        std::fill(out, out + count * channels, 0.0f);
-        bool sound = false;
-        bool done = false;
+        sound::Mixer::Mixed mixed;
         {
             std::lock_guard lock(mutex);
-            lead = std::min(lead, count);
-            float* o = out + lead * channels;
-            const std::size_t samples = (count - lead) * channels;
-            if (fading.samples) {
-                const Samples& s = *fading.samples;
-                for (std::size_t i = 0; i < samples && fading.at < s.size() && fadeLeft > 0;
-                     i += channels) {
-                    const float gain = sound::fadeGain(fadeLeft, fadeFrames);
-                    for (std::size_t c = 0; c < channels; ++c)
-                        o[i + c] += s[fading.at++] * gain;
-                    --fadeLeft;
-                }
-                if (fading.at >= s.size() || fadeLeft == 0)
-                    fading = {};
-                sound = true;
-            }
-            if (current.samples) {
-                const Samples& s = *current.samples;
-                const std::size_t n = std::min(samples, s.size() - current.at);
-                for (std::size_t i = 0; i < n; ++i)
-                    o[i] += s[current.at + i];
-                current.at += n;
-                if (current.at >= s.size()) {
-                    handedOut(handed + lead + n / channels);
-                    done = true;
-                }
-                sound = true;
-            }
-            handed += count;
+            mixed = mixer.mix(out, count, lead);
         }
-        if (done)
+        if (mixed.ended)
             ended.notify_all();
-        return sound;
+        return mixed.sound;
     }
 };
 
@@ -410,7 +492,7 @@ bool Speaker::reopenIfFailed()
         std::lock_guard lock(device_->mutex);
         if (device_->state != Device::State::Failed || now < retryAt_)
             return false;
-        served = device_->finished > 0;
+        served = device_->mixer.finished() > 0;
     }
     if (retired_) {
         // Only one device closes at a time: a thread that hangs in a close is not joined by
@@ -441,9 +523,14 @@ bool Speaker::reopenIfFailed()
     return true;
 }
 
+void Speaker::play(Sound sound, Wait wait)
+{
+    play(soundName(sound), wait == Wait::UntilEnd);
+}
+
 void Speaker::play(const QString& name, bool wait)
 {
-    if (!device_->lookup(name)) {
+    if (!device_->sounds.lookup(name)) {
         qCInfo(lcSound).noquote() << "sound" << name << "not played: no such sound, or unreadable";
         return;
     }
@@ -451,34 +538,14 @@ void Speaker::play(const QString& name, bool wait)
         openDevice();
     reopenIfFailed();
     Device& d = *device_;
-    Device::Sound* sound = d.lookup(name);
+    Device::Sound* sound = d.sounds.lookup(name);
     if (!sound)
         return;
 
     std::unique_lock lock(d.mutex);
-    if (d.state == Device::State::Unopened || d.state == Device::State::Opening) {
-        if (d.state == Device::State::Opening && Clock::now() > d.openDeadline) {
-            // The open takes too long: it counts as failed.
-            d.tellSilent(Device::lateOpen());
-            return;
-        }
-        if (!wait) {
-            d.pending = name;
-            return;
-        }
-        d.pending.clear();
-        d.changed.wait_until(
-            lock, std::min(Clock::now() + lasting(sound->source.seconds()), d.openDeadline),
-            [&] { return d.state != Device::State::Opening; });
-    }
-    if (d.state == Device::State::Opening) {
-        d.tellSilent(Device::lateOpen());
+    if (!d.awaitOpen(lock, name, wait, *sound))
         return;
-    }
-    if (d.state != Device::State::Open)
-        return;
-    sound::Output& out = *d.output;
-    if (!out.alive()) {
+    if (!d.output->alive()) {
         // The server has gone since the last sound; one that is back (restarted) plays this.
         d.gone();
         lock.unlock();
@@ -487,95 +554,10 @@ void Speaker::play(const QString& name, bool wait)
         return;
     }
     lock.unlock();
-    const Samples& samples = d.convert(*sound);
-    std::unique_lock starting(d.startMutex);
-    lock.lock();
-    if (samples.empty())
-        qCInfo(lcSound).noquote() << "sound" << name
-                                  << "not played: not convertible to the device's format";
-    d.start(samples);
-    const std::uint64_t mine = d.playing;
-    lock.unlock();
-    out.wake();
-    starting.unlock();
-    if (!wait || samples.empty())
-        return;
-    lock.lock();
-    const auto length = d.frames(samples.size() / std::size_t(d.format.channels));
-    const Clock::time_point deadline =
-        Clock::now() + length + d.frames(sound::kBufferFrames) + kDeadline;
-    const auto givesUp = [&] {
-        // A device that went away meanwhile did not stall: it closes at once.
-        if (!out.alive()) {
-            d.gone();
-            d.cutOff();
-            return;
-        }
-        // The device has stopped taking sound (a sound server that does not answer).
-        d.state = Device::State::Failed;
-        d.stalled = true;
-        d.tellSilent(QStringLiteral("the audio device stopped taking sound: a sound was not "
-                                    "played out %1 ms after its end")
-                         .arg(kDeadline.count()));
-        d.cutOff();
-    };
-    const auto handedOut = [&] { return d.finished == mine || d.playing != mine; };
-    const auto late = [&] {
-        qCInfo(lcSound).noquote() << "sound" << name << "not yet heard at its deadline: "
-                                  << "the audio device is slow to start; it plays on";
-    };
-    // Shortly before the deadline, a device that has not taken the whole sound yet is asked
-    // whether it still answers. Should it not have taken it by the deadline, one that answered
-    // is slow to start (a sink waking up, say): the call returns and the sound plays on by
-    // itself. One that did not answer has stopped.
-    if (!d.ended.wait_until(lock, deadline - kAnswer, handedOut)) {
-        lock.unlock();
-        const bool answers = out.answers(deadline);
-        lock.lock();
-        if (!d.ended.wait_until(lock, deadline, handedOut)) {
-            if (!answers) {
-                givesUp();
-                return;
-            }
-            late();
-            return;
-        }
-    }
-    if (d.finished != mine)
-        return;
-    // Wait out what the device still holds. The output's estimate of when the last frame is
-    // heard is checked with the device before the call returns; should the device have
-    // fallen behind meanwhile (a gap), the end moves later and the wait goes on.
-    const std::uint64_t last = d.finishedAt;
-    lock.unlock();
-    for (;;) {
-        const Clock::time_point end = out.heardAt(last);
-        if (Clock::now() < end) {
-            if (end >= deadline) {
-                // The device will play it, later than the call may wait.
-                std::this_thread::sleep_until(deadline);
-                late();
-                break;
-            }
-            std::this_thread::sleep_until(end);
-            continue;
-        }
-        // Asked with less time left than a device that answers takes at most, a device that
-        // has answered so far (it told where the sound ends) may answer after the deadline:
-        // it is slow, not stopped.
-        const Clock::time_point asked = Clock::now();
-        if (!out.refresh(deadline)) {
-            if (out.alive() && deadline - asked < kAnswer) {
-                late();
-                break;
-            }
-            lock.lock();
-            givesUp();
-            return;
-        }
-        if (Clock::now() >= out.heardAt(last))
-            break;
-    }
+    std::uint64_t mine = 0;
+    const Samples& samples = d.begin(name, *sound, mine);
+    if (wait && !samples.empty())
+        d.waitUntilHeard(name, samples.size() / std::size_t(d.format.channels), mine);
 }
 
 void Speaker::stop()

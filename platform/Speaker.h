@@ -38,7 +38,9 @@ namespace quorvex {
 // its own, which goes once the sound has been heard, so an idle program costs neither itself
 // nor the sound server anything.
 //
-// Calls come from one thread (the GUI thread); the output's own thread takes the sound.
+// The sounds are mixed by a sound::Mixer; this class keeps the device's life around it and
+// the waits of its callers. Calls come from one thread (the GUI thread); the output's own
+// thread takes the sound.
 class Speaker final : public SoundPlayer {
 public:
     enum class Opening {
@@ -57,7 +59,9 @@ public:
     // Starts opening the device in the background, unless that has already begun.
     void openDevice();
 
-    void play(const QString& name, bool wait) override;
+    void play(Sound sound, Wait wait) override;
+    // The sound of resource `name` (any case); `wait`: until it has been heard to its end.
+    void play(const QString& name, bool wait);
     void stop() override;
 
 private:

@@ -17,19 +17,16 @@
 #include "ui/TForm3.h"
 #include "ui/TimeScale.h"
 
-void TForm1::sound(const QString* was, int wie)
+void TForm1::sound(Sound was, Wait wie)
 {
     if (!player_)
         return;
     if (!game.ton) {
-        if (was)
-            qCInfo(quorvex::lcSound).noquote() << "sound" << *was << "not played: sound is off";
+        qCInfo(quorvex::lcSound).noquote()
+            << "sound" << quorvex::soundName(was) << "not played: sound is off";
         return;
     }
-    if (!was)
-        player_->stop();
-    else
-        player_->play(*was, wie == kWaits);
+    player_->play(was, wie);
 }
 
 void TForm1::anzeige()
@@ -43,13 +40,13 @@ void TForm1::anzeige()
 void TForm1::tonup()
 {
     game.ton = !game.ton;
-    sound(QStringLiteral("tst"), kReturns);
+    sound(Sound::tst, Wait::No);
     anzeige();
 }
 
 void TForm1::minimi()
 {
-    sound(QStringLiteral("tst"), kWaits);
+    sound(Sound::tst, Wait::UntilEnd);
     showMinimized();
 }
 
@@ -65,7 +62,7 @@ void TForm1::mydeActivate()
 
 void TForm1::myRestore()
 {
-    sound(QStringLiteral("tst"), kReturns);
+    sound(Sound::tst, Wait::No);
 }
 
 namespace {

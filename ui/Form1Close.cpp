@@ -96,7 +96,7 @@ void TForm1::FormClose()
     if (eingeleitet)
         return;
     eingeleitet = true;
-    sound(QStringLiteral("beg"), kReturns);
+    sound(Sound::beg, Wait::No);
     // Where the window slides out unmanaged, it changes hands during the farewell pause.
     if (!carryOut(timing::scaled(200)))
         QThread::msleep(timing::scaled(200));

@@ -303,7 +303,7 @@ void TForm1::FormCreate()
     restTop = rest.y();
     llp = x();
     watchDisplay();
-    sound(QStringLiteral("beg"), kReturns);
+    sound(Sound::beg, Wait::No);
 }
 
 void TForm1::Timer1Timer()

@@ -74,7 +74,7 @@ void TForm1::XButton1Click()
     schluss->hide();
     schlussf->hide();
     if (!beiende)
-        sound(QStringLiteral("tst"), kWaits);
+        sound(Sound::tst, Wait::UntilEnd);
     if (flow.lauf()) {
         if (abbruch() && !beiende) {
             game.giveUp();
@@ -129,7 +129,7 @@ void TForm1::myTimer()
     GameFlow::processPending();
     if (flow.stale(thisGame))
         return;
-    sound(QStringLiteral("no"), kReturns);
+    sound(Sound::no, Wait::No);
     // Under an open question the game buttons stay off; they come back when it closes.
     if (!(Form3 && Form3->isVisible())) {
         XButton1->setEnabled(true);
@@ -146,7 +146,7 @@ void TForm1::XButton2Click()
     schluss->hide();
     schlussf->hide();
     if (!beiende)
-        sound(QStringLiteral("tst"), kWaits);
+        sound(Sound::tst, Wait::UntilEnd);
     if (!abbruch() || beiende)
         return;
     Label7->hide();
@@ -179,7 +179,7 @@ void TForm1::XButton3Click()
     // The board is drawn on the canvas once the click has been heard; the canvas's pixels
     // are made meanwhile.
     hig->makeCanvasAside();
-    sound(QStringLiteral("tst"), kWaits);
+    sound(Sound::tst, Wait::UntilEnd);
     XButton1->setText(QStringLiteral("&Start"));
     teil2();
     XButton3->hide();
@@ -192,7 +192,7 @@ void TForm1::myMouseUp(TImage* peg)
     if (flow.akt() || game.zeile == kRows || (Form3 && Form3->isVisible()) || !flow.lauf() ||
         flow.phase() == GameFlow::Phase::LidDrop)
         return;
-    sound(QStringLiteral("stn"), kReturns);
+    sound(Sound::stn, Wait::No);
     merk = peg->pos();
     rutsch(peg, board.ziel);
 }
@@ -253,12 +253,12 @@ void TForm1::rutsch(TImage* Sender, QPoint wohin)
             case Placed::Outcome::Won:
                 gameOver(smil);
                 schluss->show();
-                sound(QStringLiteral("ende"), kReturns);
+                sound(Sound::ende, Wait::No);
                 wo();
                 break;
             case Placed::Outcome::Lost:
                 gameOver(no);
-                sound(QStringLiteral("bells"), kReturns);
+                sound(Sound::bells, Wait::No);
                 kopf->show();
                 schlussf->show();
                 verloren->show();
@@ -267,7 +267,7 @@ void TForm1::rutsch(TImage* Sender, QPoint wohin)
                 break;
             case Placed::Outcome::Playing:
                 visi(true);
-                sound(QStringLiteral("blub"), kWaits);
+                sound(Sound::blub, Wait::UntilEnd);
                 break;
             case Placed::Outcome::None:
             case Placed::Outcome::GivenUp:

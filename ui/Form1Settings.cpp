@@ -42,7 +42,7 @@ void TForm1::einstellen()
 void TForm1::Status(bool b)
 {
     if (b)
-        sound(QStringLiteral("tst"), kReturns);
+        sound(Sound::tst, Wait::No);
     Label6->setCaption(QString::number(game.difficulty()));
     Label4->move(Label3->x() + (Label3->width() - Label4->width()) / 2, Label4->y());
 }

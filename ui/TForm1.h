@@ -10,6 +10,7 @@
 
 #include "game/BoardPainter.h"
 #include "game/Game.h"
+#include "platform/Sound.h"
 #include "ui/BoardGeometry.h"
 #include "ui/FormTimer.h"
 #include "ui/GameFlow.h"
@@ -20,9 +21,6 @@ class TLabel;
 class TPanel;
 class TXButton;
 
-namespace quorvex {
-class SoundPlayer;
-}
 namespace quorvex::carrier {
 class Cover;
 }
@@ -100,9 +98,10 @@ public:
     BoardGeometry board;  // st, karr, parr, ziel, li, agw, ag, dcklo, dcklu
     TitleDrag drag;       // isdown, diffw, diffs
 
-    // The two modes of sound(): wait until the sound has ended, or return at once.
-    static constexpr int kWaits = 0;
-    static constexpr int kReturns = 1;
+    // The sounds sound() plays, and its two modes: wait until the sound has ended, or
+    // return at once.
+    using Sound = quorvex::Sound;
+    using Wait = quorvex::Wait;
 
     // The window's size as its creation makes it, before it exists.
     static QSize windowSize();
@@ -153,10 +152,9 @@ public:
     void r12MouseDown() { b12(); }
 
     // --- chrome and sound ---
-    // Plays the named sound: kWaits until its end or kReturns at once. A null name stops
-    // what plays. Nothing happens while sound is off.
-    void sound(const QString* was, int wie);
-    void sound(const QString& was, int wie) { sound(&was, wie); }
+    // Plays the sound `was`, waiting until its end (Wait::UntilEnd) or returning at once
+    // (Wait::No). Nothing happens while sound is off.
+    void sound(Sound was, Wait wie);
     void anzeige();  // laut shows "an" or "aus" for the sound switch
     void tonup();    // switches sound; the tick is heard only when it comes on
     void minimi();   // ticks, then minimises the program

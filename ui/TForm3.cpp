@@ -57,7 +57,7 @@ bool TForm3::ask(GameFlow& flow, const std::function<bool()>& ending)
 {
     show();
     if (doch)
-        owner_->sound(QStringLiteral("tst"), TForm1::kReturns);
+        owner_->sound(TForm1::Sound::tst, TForm1::Wait::No);
     flow.waitFor(this, &TForm3::hidden, [this, &ending] { return !isVisible() || ending(); });
     if (ending()) {
         close();
@@ -126,7 +126,7 @@ void TForm3::ks(int i)
 void TForm3::XButton1Click()
 {
     if (!doch)
-        owner_->sound(QStringLiteral("tst"), TForm1::kWaits);
+        owner_->sound(TForm1::Sound::tst, TForm1::Wait::UntilEnd);
     ende = true;
     close();
 }
@@ -139,7 +139,7 @@ void TForm3::XButton2Click()
 void TForm3::raus()
 {
     doch = false;
-    owner_->sound(QStringLiteral("tst"), TForm1::kWaits);
+    owner_->sound(TForm1::Sound::tst, TForm1::Wait::UntilEnd);
     ende = false;
     close();
 }

@@ -34,9 +34,11 @@ namespace testing_support {
 // Records every sound request as "name/sync" or "name/async".
 class RecordingSound final : public quorvex::SoundPlayer {
 public:
-    void play(const QString& name, bool wait) override
+    void play(quorvex::Sound sound, quorvex::Wait wait) override
     {
-        calls.push_back(name + (wait ? QStringLiteral("/sync") : QStringLiteral("/async")));
+        calls.push_back(quorvex::soundName(sound) + (wait == quorvex::Wait::UntilEnd
+                                                         ? QStringLiteral("/sync")
+                                                         : QStringLiteral("/async")));
     }
     void stop() override { calls.push_back(QStringLiteral("stop")); }
     std::vector<QString> calls;
