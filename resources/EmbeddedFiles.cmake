@@ -19,12 +19,16 @@ file(WRITE ${OUT}.new "// Written by the build from the stored files (resources/
 
 extern \"C\" __attribute__((visibility(\"hidden\"))) const unsigned char quorvex_embedded_files[];
 
+// The bytes begin and end at 2 MiB boundaries of the file, the largest block the kernel keeps
+// a file's pages in: a fault on the data beside them (the fonts, say) may map the whole block
+// it falls in, which then holds none of these.
 asm(\".pushsection .rodata.quorvex_files, \\\"a\\\", @progbits\\n\"
-    \".balign 64\\n\"
+    \".balign 0x200000\\n\"
     \".globl quorvex_embedded_files\\n\"
     \".hidden quorvex_embedded_files\\n\"
     \"quorvex_embedded_files:\\n\"
-${bytes}    \".popsection\\n\");
+${bytes}    \".balign 0x200000\\n\"
+    \".popsection\\n\");
 
 namespace quorvex::res {
 
