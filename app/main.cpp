@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDBusConnection>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -168,6 +169,15 @@ int main(int argc, char* argv[])
     // a thread of the toolkit's, is made before the program's own threads take the room.
     if (limited)
         QAccessible::isActive();
+    // With a session bus, the accessibility bridge connects to it as the first control is made,
+    // and waits for the connection: made ahead on a thread, it is there by then.
+    std::optional<std::thread> busConnector;
+    if (!limited && qgetenv("DBUS_SESSION_BUS_ADDRESS") != quorvex::bus::kNoBus) {
+        try {
+            busConnector.emplace([] { QDBusConnection::sessionBus(); });
+        } catch (const std::system_error&) {
+        }
+    }
     // The icon's images are decoded while the windows are built; where no thread can be
     // started, when the icon is set.
     std::optional<std::thread> iconReader;
@@ -189,14 +199,7 @@ int main(int argc, char* argv[])
     // The device opens once the window has been painted first; the start-up sound plays from
     // then on.
     quorvex::Speaker speaker(quorvex::Speaker::Opening::WhenAsked);
-    createForms(&speaker);
-    // The main window takes the program icon once it exists and before it is shown: given
-    // before, the toolkit would turn the icon into the window's property twice as it makes the
-    // window (about a millisecond each, mostly for the 256-pixel image).
-    Form1->winId();
-    QApplication::setWindowIcon(quorvex::res::mainIcon());
-    if (iconReader)
-        iconReader->join();
+    createMainWindow(&speaker);
     Form1->setWindowTitle(quorvex::kMainCaption);
     std::atexit(&saveAtExit);
     Ending ending([] {
@@ -205,6 +208,16 @@ int main(int argc, char* argv[])
     });
 
     Form1->show();
+    // While the window manager maps the window: the program icon (set before the window
+    // exists, the toolkit would turn it into the window's property twice as it makes the
+    // window, about a millisecond each, mostly for the 256-pixel image), and the abort
+    // dialog, which then takes the icon as it is made.
+    if (busConnector)
+        busConnector->join();
+    if (iconReader)
+        iconReader->join();
+    QApplication::setWindowIcon(quorvex::res::mainIcon());
+    createQuestion();
     ending.watchWindow(Form1->winId());
     afterFirstPaint(Form1, 1000, [&speaker] { speaker.openDevice(); });
     const int rc = app.exec();

@@ -343,15 +343,34 @@ def idle_beside_another_stream(server, pid, seconds):
 # --- one run ---------------------------------------------------------------------------------
 
 
-def sandbox(server):
+def sandbox(server, bus=None):
     d = tempfile.mkdtemp(prefix="bench-run-")
     os.makedirs(f"{d}/run", mode=0o700)
     os.makedirs(f"{d}/home/Documents")
     env = dict(os.environ, HOME=f"{d}/home", XDG_RUNTIME_DIR=f"{d}/run",
                XDG_CONFIG_HOME=f"{d}/home/.config")
     env.pop("SDL_AUDIODRIVER", None)
+    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    if bus:
+        env["DBUS_SESSION_BUS_ADDRESS"] = bus.address
     env["PULSE_SERVER"] = ("unix:" + server.socket) if server else f"unix:{d}/no-sound-server"
     return d, env
+
+
+class SessionBus:
+    """A private D-Bus session bus, as a desktop session has one."""
+
+    def __init__(self):
+        self.proc = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                      "--print-address=1"], stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, text=True)
+        self.address = self.proc.stdout.readline().strip()
+        if not self.address:
+            raise RuntimeError("dbus-daemon did not start")
+
+    def stop(self):
+        self.proc.kill()
+        self.proc.wait()
 
 
 def settle(probe, since, quiet_ms=150, timeout=5.0):
@@ -426,11 +445,11 @@ def run_floor(args, program, server):
     return run_start(args, program, server, memory_after=1.0)
 
 
-def run_start(args, program, server, memory_after=None):
+def run_start(args, program, server, memory_after=None, bus=None):
     """One start alone: the program started, its first frame seen, the program killed; with
     `memory_after`, that many seconds after the first frame, its peak memory and shared
     objects read first."""
-    d, env = sandbox(server)
+    d, env = sandbox(server, bus)
     p = Probe(args.xprobe, [program], env)
     try:
         p.find_main()
@@ -441,6 +460,47 @@ def run_start(args, program, server, memory_after=None):
             r["rss"] = status(p.pid, "VmHWM") / 1024
             r["so"] = shared_objects(p.pid)
         return r
+    finally:
+        p.stop()
+        shutil.rmtree(d, ignore_errors=True)
+
+
+# Other games of the desktop, measured with the same probe where they are installed.
+OTHERS = ("kmines", "ksudoku", "gnome-mines")
+
+
+def other_programs():
+    found = []
+    for name in OTHERS:
+        path = shutil.which(name) or (f"/usr/games/{name}"
+                                      if os.access(f"/usr/games/{name}", os.X_OK) else None)
+        if path:
+            found.append((name, path))
+    return found
+
+
+def run_other(args, program, server):
+    """A start of another program: its first window that is mapped (of its own process), the
+    first frame painted into it, and its peak memory, shared objects and threads a second
+    later."""
+    d, env = sandbox(server)
+    p = Probe(args.xprobe, [program], env)
+    try:
+        def mapped():
+            ev = p.snapshot()
+            owned = {e[2] for e in ev if e[1] == "owner" and int(e[3]) == p.pid}
+            return next((e for e in ev if e[1] == "map" and e[2] in owned), None)
+        m = p.wait_event(lambda e: mapped() is not None, 20) and mapped()
+        p.main = m[2]
+        p.wait_event(lambda e: e[1] == "damage" and e[2] == p.main and e[0] >= m[0], 10)
+        r = start_figures(p)
+        time.sleep(1.0)
+        r["rss"] = status(p.pid, "VmHWM") / 1024
+        r["so"] = shared_objects(p.pid)
+        r["threads"] = status(p.pid, "Threads")
+        return r
+    except TimeoutError:
+        return None
     finally:
         p.stop()
         shutil.rmtree(d, ignore_errors=True)
@@ -769,7 +829,8 @@ def print_floors(res, starts, floor, floor_starts, keys):
     """The reference, its builds with the first screen's content, and the program, each as a
     ratio to the reference."""
     titles = {"text": "+ texts", "sound": "+ texts, sound"}
-    for mode, title in (("server", "with a sound server"), ("none", "without a sound server")):
+    for mode, title in (("server", "with a sound server"), ("none", "without a sound server"),
+                        ("bus", "with a sound server and a session bus")):
         print()
         print(f"== the floor for the first screen's content, {title} (medians; x reference)")
         cols = ["reference"] + [titles[k] for k in keys] + ["program"]
@@ -788,12 +849,49 @@ def print_floors(res, starts, floor, floor_starts, keys):
             line(what, [r[key] for r in starts[mode]["ref"]],
                  [[r[key] for r in floor_starts[mode][k]] for k in keys] +
                  [[r[key] for r in starts[mode]["prog"]]], "{:.1f}")
-        line("peak RSS (MiB)", [r["rss"] for r in res[mode]["ref"]],
-             [[r["rss"] for r in floor[mode][k]] for k in keys] +
-             [[r["rss"] for r in res[mode]["prog"]]], "{:.1f}")
-        line("shared objects", [r["so"] for r in res[mode]["ref"]],
-             [[r["so"] for r in floor[mode][k]] for k in keys] +
-             [[r["so"] for r in res[mode]["prog"]]], "{:.0f}")
+        # The program against the fullest floor: its goals.
+        top = keys[-1]
+        frame = ratio_of(median([r["frame"] for r in starts[mode]["prog"]]),
+                         median([r["frame"] for r in floor_starts[mode][top]]))
+        goals = [f"first painted frame {frame:.3f}x (goal <= 1.05)" if frame else ""]
+        if mode in res:  # not only starts alone
+            line("peak RSS (MiB)", [r["rss"] for r in res[mode]["ref"]],
+                 [[r["rss"] for r in floor[mode][k]] for k in keys] +
+                 [[r["rss"] for r in res[mode]["prog"]]], "{:.1f}")
+            line("shared objects", [r["so"] for r in res[mode]["ref"]],
+                 [[r["so"] for r in floor[mode][k]] for k in keys] +
+                 [[r["so"] for r in res[mode]["prog"]]], "{:.0f}")
+            rss = ratio_of(median([r["rss"] for r in res[mode]["prog"]]),
+                           median([r["rss"] for r in floor[mode][top]]))
+            if rss:
+                goals.append(f"peak RSS {rss:.3f}x (goal <= "
+                             f"{1.05 if mode == 'server' else 1.10:.2f})")
+        print(f"  program / {titles[top]}: " + ", ".join(g for g in goals if g))
+
+
+def print_others(res, starts, others):
+    """The other games found, beside the program (with a sound server, no session bus)."""
+    print()
+    if not others:
+        print("== other programs: none of " + ", ".join(OTHERS) + " is installed")
+        return
+    print("== other programs, the same probe (medians; with a sound server, no session bus)")
+    row = "{:<14} {:>7} {:>16} {:>22} {:>10} {:>15} {:>8}"
+    print(row.format("program", "starts", "first map (ms)", "first painted frame (ms)",
+                     "peak RSS", "shared objects", "threads"))
+
+    def line(name, n, maps, frames, rss, so, threads):
+        cells = [median(maps), median(frames), median(rss), median(so), median(threads)]
+        fmts = ["{:.1f}", "{:.1f}", "{:.1f} MiB", "{:.0f}", "{:.0f}"]
+        print(row.format(name, n, *["-" if c is None else f.format(c) for c, f in zip(cells, fmts)]))
+    prog = res["server"]["prog"]
+    line("Quorvex", len(starts["server"]["prog"]), [r["map"] for r in starts["server"]["prog"]],
+         [r["frame"] for r in starts["server"]["prog"]], [r["rss"] for r in prog],
+         [r["so"] for r in prog], [r["threads"] for r in prog])
+    for name, runs in others.items():
+        ok = [r for r in runs if r]
+        line(name, f"{len(ok)}/{len(runs)}", [r["map"] for r in ok], [r["frame"] for r in ok],
+             [r["rss"] for r in ok], [r["so"] for r in ok], [r["threads"] for r in ok])
 
 
 def ratio_of(a, b):
@@ -817,6 +915,8 @@ def main():
     ap.add_argument("--label", default="")
     ap.add_argument("--dump", help="a folder to write each run's events into")
     ap.add_argument("--check", action="store_true", help="fail unless every figure was seen")
+    ap.add_argument("--others", action="store_true",
+                    help="also start " + ", ".join(OTHERS) + " where installed")
     args = ap.parse_args()
     global DUMP
     DUMP = args.dump
@@ -840,15 +940,29 @@ def main():
                     floor[mode][key].append(run_floor(args, path, srv))
             print(f"  run {i + 1}/{args.runs} done ({time.monotonic() - began:.0f} s)",
                   flush=True)
-        for i in range(args.starts):
-            for mode in ("server", "none"):
-                srv = server if mode == "server" else None
-                starts[mode]["ref"].append(run_start(args, args.reference, srv))
-                starts[mode]["prog"].append(run_start(args, args.program, srv))
+        # With a sound server and a session bus, as in a desktop session: starts alone only,
+        # as many as the other two modes have starts in all.
+        bus = SessionBus()
+        starts["bus"] = {"ref": [], "prog": []}
+        floor_starts["bus"] = {key: [] for key, _ in floors}
+        for i in range(args.starts + args.runs):
+            for mode in ("server", "none", "bus") if i < args.starts else ("bus",):
+                srv = None if mode == "none" else server
+                on = bus if mode == "bus" else None
+                starts[mode]["ref"].append(run_start(args, args.reference, srv, bus=on))
+                starts[mode]["prog"].append(run_start(args, args.program, srv, bus=on))
                 for key, path in floors:
-                    floor_starts[mode][key].append(run_start(args, path, srv))
+                    floor_starts[mode][key].append(run_start(args, path, srv, bus=on))
+        bus.stop()
         alone = f"{args.starts} start" + ("s" if args.starts != 1 else "")
         print(f"  {alone} alone done ({time.monotonic() - began:.0f} s)", flush=True)
+        others = {}
+        if args.others:
+            for i in range(max(2, args.runs)):
+                for name, path in other_programs():
+                    others.setdefault(name, []).append(run_other(args, path, server))
+            if others:
+                print(f"  other programs done ({time.monotonic() - began:.0f} s)", flush=True)
         for mode in res:
             for who in ("ref", "prog"):
                 starts[mode][who] += [{"map": r["map"], "frame": r["frame"]}
@@ -941,6 +1055,8 @@ def main():
 
     if floors:
         print_floors(res, starts, floor, floor_starts, [key for key, _ in floors])
+    if args.others:
+        print_others(res, starts, others)
     print()
     print("== sync sounds: hold = (input or landing to next frame with a server) - (the same "
           "without)")

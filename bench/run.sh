@@ -12,11 +12,11 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$top/build
-runs=6 starts=24 idle=20 rows=12 trace=--trace paint=1 program="" build_first=1 check=""
+runs=6 starts=24 idle=20 rows=12 trace=--trace paint=1 program="" build_first=1 check="" others=--others
 while [ $# -gt 0 ]; do
   case "$1" in
     --quick) runs=2 starts=4 idle=3 rows=2 trace="" ;;
-    --smoke) runs=1 starts=1 idle=0.5 rows=1 trace="" paint=0 build_first=0 check=--check ;;
+    --smoke) runs=1 starts=1 idle=0.5 rows=1 trace="" paint=0 build_first=0 check=--check others="" ;;
     --program) program=$2; shift ;;
     --build) build=$2; shift ;;
     *) echo "usage: $0 [--quick|--smoke] [--program PATH] [--build DIR]" >&2; exit 2 ;;
@@ -34,7 +34,7 @@ program=${program:-$build/app/Quorvex}
   --floor-text "$build/bench/quorvex_reference_text" \
   --floor-sound "$build/bench/quorvex_reference_sound" \
   --xprobe "$build/bench/xprobe" --sounds "$top/resources/data/sounds" \
-  --runs "$runs" --starts "$starts" --idle "$idle" --rows "$rows" $trace $check --label "($(git -C "$top" rev-parse --short HEAD 2>/dev/null || echo '?'))"
+  --runs "$runs" --starts "$starts" --idle "$idle" --rows "$rows" $trace $check $others --label "($(git -C "$top" rev-parse --short HEAD 2>/dev/null || echo '?'))"
 
 if [ "$paint" = 1 ]; then
   echo

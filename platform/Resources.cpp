@@ -1,7 +1,6 @@
 #include "platform/Resources.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QFontDatabase>
 #include <QImageReader>
 #include <QPixmap>
@@ -9,10 +8,17 @@
 #include <QtEndian>
 
 #include <fontconfig/fontconfig.h>
+#include <link.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
 #include <optional>
+#include <vector>
 
+#include "resources/EmbeddedFiles.h"
 #include "resources/PictureSizes.h"
 
 namespace quorvex::res {
@@ -22,14 +28,81 @@ namespace {
 // Resources are stored under lower-case names, so a lower-cased lookup ignores case.
 QString path(QStringView folder, QStringView name, QStringView suffix)
 {
-    return QStringLiteral(":/") + folder.toString() + QLatin1Char('/') + name.toString().toLower() +
-           suffix.toString();
+    return folder.toString() + QLatin1Char('/') + name.toString().toLower() + suffix.toString();
 }
 
-QByteArray readAll(const QString& file)
+// Where the executable's loaded segments lie in its file, checked once: the program headers
+// in memory are the ones of /proc/self/exe (they are not where the program was started
+// through the dynamic loader, whose file that then is).
+struct Segment {
+    quintptr start = 0;  // in memory
+    quintptr end = 0;    // of the part read from the file
+    off_t offset = 0;    // in the file
+};
+
+std::vector<Segment> findSegments()
 {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    struct Found {
+        std::vector<Segment> segments;
+        std::vector<ElfW(Phdr)> headers;
+    } found;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto* f = static_cast<Found*>(data);
+            if (info->dlpi_name && *info->dlpi_name)  // the main program has no name
+                return 0;
+            f->headers.assign(info->dlpi_phdr, info->dlpi_phdr + info->dlpi_phnum);
+            for (const ElfW(Phdr)& h : f->headers)
+                if (h.p_type == PT_LOAD)
+                    f->segments.push_back({quintptr(info->dlpi_addr + h.p_vaddr),
+                                           quintptr(info->dlpi_addr + h.p_vaddr + h.p_filesz),
+                                           off_t(h.p_offset)});
+            return 1;
+        },
+        &found);
+    if (found.headers.empty())
+        return {};
+    const int fd = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    ElfW(Ehdr) elf{};
+    std::vector<ElfW(Phdr)> onDisk(found.headers.size());
+    const auto bytes = qsizetype(onDisk.size() * sizeof(ElfW(Phdr)));
+    const bool same = ::pread(fd, &elf, sizeof elf, 0) == qsizetype(sizeof elf) &&
+                      elf.e_phnum == found.headers.size() &&
+                      ::pread(fd, onDisk.data(), size_t(bytes), off_t(elf.e_phoff)) == bytes &&
+                      std::memcmp(onDisk.data(), found.headers.data(), size_t(bytes)) == 0;
+    ::close(fd);
+    return same ? found.segments : std::vector<Segment>();
+}
+
+// The `size` bytes at `data`, which lie in the executable, read from its file: read through
+// the mapping, each page touched would bring its neighbours into the process as well (the
+// kernel maps up to 64 KiB around a fault from the page cache), which for the resources read
+// at start made nearly all of them resident. False where they cannot be read so.
+bool readFromFile(const uchar* data, qint64 size, QByteArray& out)
+{
+    static const std::vector<Segment> segments = findSegments();
+    const auto at = quintptr(data);
+    for (const Segment& s : segments) {
+        if (at < s.start || at + quintptr(size) > s.end)
+            continue;
+        const int fd = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        out.resize(size);
+        qint64 done = 0;
+        while (done < size) {
+            const ssize_t n = ::pread(fd, out.data() + done, size_t(size - done),
+                                      s.offset + off_t(at - s.start) + done);
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        ::close(fd);
+        return done == size;
+    }
+    return false;
 }
 
 // Reads a picture with the decoder of its own format alone. Left to guess, the reader would
@@ -167,18 +240,14 @@ QImage readBmp(QByteArrayView data)
     return image;
 }
 
-QImage decodeFile(const QString& file, const char* format)
+QImage decodeFile(const QString& name, const char* format)
 {
+    const QByteArray data = file(name);
     if (qstrcmp(format, "bmp") == 0) {
-        const QResource stored(file);
-        if (stored.isValid()) {
-            const QByteArray data = stored.uncompressedData();
-            if (QImage image = readBmp(data); !image.isNull())
-                return image;
-        }
+        if (QImage image = readBmp(data); !image.isNull())
+            return image;
     }
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? decode(&f, format) : QImage();
+    return data.isEmpty() ? QImage() : decode(data, format);
 }
 
 // The 1x file, or above ratio 1 the 2x one with its device pixel ratio.
@@ -277,16 +346,34 @@ QSize formPictureSize(QStringView form, QStringView component)
     return QSize();
 }
 
+QByteArray file(QStringView name)
+{
+    const QByteArray wanted = name.toUtf8();
+    const std::span<const EmbeddedFile> files = embeddedFiles();
+    const auto found =
+        std::lower_bound(files.begin(), files.end(), wanted, [](const EmbeddedFile& f, const QByteArray& n) {
+            return std::strcmp(f.name, n.constData()) < 0;
+        });
+    if (found == files.end() || wanted != found->name)
+        return QByteArray();
+    const uchar* data = embeddedBytes() + found->offset;
+    QByteArray out;
+    if (readFromFile(data, found->size, out))
+        return out;
+    // Read through the mapping where the file cannot be read (no descriptor left).
+    return QByteArray(reinterpret_cast<const char*>(data), qsizetype(found->size));
+}
+
 QByteArray wave(QStringView name)
 {
-    return readAll(path(u"sounds", name, u".wav"));
+    return file(path(u"sounds", name, u".wav"));
 }
 
 QCursor cursor(QStringView name, qreal ratio)
 {
     // A cursor file holds its hotspot; QImage reads the picture, the hotspot we take here.
     const bool detailed = ratio > 1;
-    const QByteArray data = readAll(path(u"cursors", name, detailed ? u"@2x.cur" : u".cur"));
+    const QByteArray data = file(path(u"cursors", name, detailed ? u"@2x.cur" : u".cur"));
     if (data.size() < 22)
         return QCursor();
     const auto* p = reinterpret_cast<const uchar*>(data.constData());
@@ -313,13 +400,13 @@ QCursor cursor(QStringView name, qreal ratio)
 const QList<QImage>& mainIconImages()
 {
     static const QList<QImage> images = [] {
-        const QString name = path(u"icons", u"mainicon", u".ico");
-        QList<QImage> read = iconImages(readAll(name));
+        const QByteArray data = file(u"icons/mainicon.ico");
+        QList<QImage> read = iconImages(data);
         if (read.isEmpty()) {
-            QFile file(name);
-            if (!file.open(QIODevice::ReadOnly))
-                return read;
-            QImageReader reader(&file, "ico");
+            QBuffer buffer;
+            buffer.setData(data);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer, "ico");
             reader.setAutoDetectImageFormat(false);
             for (QImage image; reader.read(&image);) {
                 read.append(image);
@@ -407,9 +494,9 @@ void registerFonts()
         return;
     done = true;
     useOwnFontConfiguration();
-    for (const char* file : {"liberationsans-regular", "liberationsans-bold",
+    for (const char* font : {"liberationsans-regular", "liberationsans-bold",
                              "liberationsansnarrow-regular", "liberationsansnarrow-bold"}) {
-        const QString name = path(u"fonts", QString::fromLatin1(file), u".ttf");
+        const QString name = QStringLiteral(":/") + path(u"fonts", QString::fromLatin1(font), u".ttf");
         // The fonts are stored uncompressed: the font database and the renderer then read
         // them where they lie in the executable, instead of each keeping a copy of its own.
         const QResource stored(name);

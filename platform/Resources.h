@@ -26,6 +26,10 @@ QImage formPicture(QStringView form, QStringView component, qreal ratio = 1);
 // The size of formPicture(form, component), known without reading the picture.
 QSize formPictureSize(QStringView form, QStringView component);
 
+// A stored file whole, by its name below the data folder ("bitmaps/gr.bmp"); empty for a name
+// not stored. Read from the executable's file (only what is read is in the process's memory).
+QByteArray file(QStringView name);
+
 // A sound: the whole RIFF WAVE file.
 QByteArray wave(QStringView name);
 

@@ -4,10 +4,10 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string_view>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,12 +17,27 @@ namespace quorvex::bus {
 namespace {
 
 // The machine's id as libdbus reads it: 32 hex digits, from D-Bus's own file or systemd's.
+// Read with the system's calls: the C++ streams would set up the library's locales first, the
+// one use of them in the program.
 std::string machineId()
 {
     for (const char* file : {"/var/lib/dbus/machine-id", "/etc/machine-id"}) {
-        std::ifstream in(file);
-        std::string id;
-        if (!(in >> id) || id.size() != 32)
+        const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        char text[64];
+        const ssize_t n = ::read(fd, text, sizeof text);
+        ::close(fd);
+        // The first word of the file, as a stream reads it.
+        std::string_view word(text, n > 0 ? std::size_t(n) : 0);
+        const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+        while (!word.empty() && space(word.front()))
+            word.remove_prefix(1);
+        std::size_t end = 0;
+        while (end < word.size() && !space(word[end]))
+            ++end;
+        const std::string id(word.substr(0, end));
+        if (id.size() != 32)
             continue;
         bool hex = true;
         for (const char c : id)

@@ -30,12 +30,22 @@ Windows windows;
 
 }  // namespace
 
-void createForms(quorvex::SoundPlayer* player)
+void createMainWindow(quorvex::SoundPlayer* player)
 {
     windows.form1 = std::make_unique<TForm1>(player);
     Form1 = windows.form1.get();
+}
+
+void createQuestion()
+{
     windows.form3 = std::make_unique<TForm3>(Form1);
     Form3 = windows.form3.get();
+}
+
+void createForms(quorvex::SoundPlayer* player)
+{
+    createMainWindow(player);
+    createQuestion();
 }
 
 TForm2* noticeWindow()

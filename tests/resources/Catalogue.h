@@ -104,13 +104,13 @@ inline QImage shown(const Picture& p)
                : img.convertToFormat(QImage::Format_ARGB32);
 }
 
-// Resource path of the raw file; `variant` "@2x" for the twice-as-dense one.
+// Name of the stored file (for res::file); `variant` "@2x" for the twice-as-dense one.
 inline QString filePath(const Picture& p, const char* variant = "")
 {
-    return p.form ? QStringLiteral(":/pictures/%1/%2%3.bmp")
+    return p.form ? QStringLiteral("pictures/%1/%2%3.bmp")
                         .arg(QString::fromLatin1(p.form).toLower(),
                              QString::fromLatin1(p.name).toLower(), QLatin1String(variant))
-                  : QStringLiteral(":/bitmaps/%1%2.bmp")
+                  : QStringLiteral("bitmaps/%1%2.bmp")
                         .arg(QString::fromLatin1(p.name), QLatin1String(variant));
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
+#include <QBuffer>
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
@@ -14,10 +14,9 @@
 
 namespace {
 
-QByteArray fileOf(const QString& path)
+QByteArray fileOf(const QString& name)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return quorvex::res::file(name);
 }
 
 quint32 le(const QByteArray& d, int at, int bytes)
@@ -59,7 +58,10 @@ TEST_P(PictureFiles, ReadAsTheToolkitReadsThem)
 {
     const catalogue::Picture& p = GetParam();
     for (const qreal ratio : {1.0, 2.0}) {
-        QImageReader reader(catalogue::filePath(p, ratio > 1 ? "@2x" : ""), "bmp");
+        QBuffer file;
+        file.setData(fileOf(catalogue::filePath(p, ratio > 1 ? "@2x" : "")));
+        file.open(QIODevice::ReadOnly);
+        QImageReader reader(&file, "bmp");
         const QImage expected = reader.read();
         ASSERT_FALSE(expected.isNull()) << reader.errorString().toStdString();
         QImage ours = catalogue::load(p, ratio);
@@ -225,7 +227,7 @@ class Cursors : public ::testing::TestWithParam<CursorCase> {};
 TEST_P(Cursors, Are32By32With256ColoursAndTheirHotspotOnTheTip)
 {
     const CursorCase c = GetParam();
-    const QByteArray d = fileOf(QStringLiteral(":/cursors/%1.cur").arg(QLatin1String(c.name)));
+    const QByteArray d = fileOf(QStringLiteral("cursors/%1.cur").arg(QLatin1String(c.name)));
     ASSERT_GE(d.size(), 22 + 40);
     EXPECT_EQ(le(d, 2, 2), 2u) << "cursor file";
     EXPECT_EQ(le(d, 4, 2), 1u) << "one image";
@@ -248,7 +250,7 @@ TEST_P(Cursors, Are32By32With256ColoursAndTheirHotspotOnTheTip)
 TEST_P(Cursors, HaveA2xVariantWithTheHotspotScaled)
 {
     const CursorCase c = GetParam();
-    const QByteArray d = fileOf(QStringLiteral(":/cursors/%1@2x.cur").arg(QLatin1String(c.name)));
+    const QByteArray d = fileOf(QStringLiteral("cursors/%1@2x.cur").arg(QLatin1String(c.name)));
     ASSERT_GE(d.size(), 22 + 40);
     EXPECT_EQ(quint8(d[6]), 64);
     EXPECT_EQ(quint8(d[7]), 64);
@@ -279,13 +281,16 @@ INSTANTIATE_TEST_SUITE_P(All, Cursors,
 TEST(IconFiles, ReadAsTheToolkitReadsThem)
 {
     const QString files[] = {
-        QStringLiteral(":/icons/mainicon.ico"), QStringLiteral(":/cursors/hand.cur"),
-        QStringLiteral(":/cursors/hand@2x.cur"), QStringLiteral(":/cursors/kurs.cur"),
-        QStringLiteral(":/cursors/kurs@2x.cur")};
+        QStringLiteral("icons/mainicon.ico"), QStringLiteral("cursors/hand.cur"),
+        QStringLiteral("cursors/hand@2x.cur"), QStringLiteral("cursors/kurs.cur"),
+        QStringLiteral("cursors/kurs@2x.cur")};
     for (const QString& file : files) {
         const QByteArray data = fileOf(file);
         const QList<QImage> ours = quorvex::res::iconImages(data);
-        QImageReader reader(file, file.endsWith(u".cur") ? "cur" : "ico");
+        QBuffer stored;
+        stored.setData(data);
+        stored.open(QIODevice::ReadOnly);
+        QImageReader reader(&stored, file.endsWith(u".cur") ? "cur" : "ico");
         QList<QImage> expected;
         for (QImage image; reader.read(&image);) {
             expected.append(image);
@@ -316,7 +321,7 @@ TEST(IconFiles, ReadAsTheToolkitReadsThem)
 
 TEST(MainIcon, HoldsA256PngAnd8BitImagesOf48_32_16)
 {
-    const QByteArray d = fileOf(QStringLiteral(":/icons/mainicon.ico"));
+    const QByteArray d = fileOf(QStringLiteral("icons/mainicon.ico"));
     ASSERT_GE(d.size(), 6 + 4 * 16);
     EXPECT_EQ(le(d, 2, 2), 1u) << "icon file";
     ASSERT_EQ(le(d, 4, 2), 4u);
