@@ -266,6 +266,7 @@ void TForm1::FormCreate()
     sm->move(13, (Panel1->height() - sm->height()) / 2);
     makehig(hig, QStringLiteral("hig"));
     setMask(screen::roundedRegion(width(), height(), 35));
+    shape::clearCornersOnWayland(this, 35);
 
     aus->move(width() - aus->width() - 13, (Panel1->height() - aus->height()) / 2);
     min->move(aus->x() - 1 - min->width(), aus->y());
