@@ -302,6 +302,10 @@ void TForm1::FormCreate()
     fpo = rest.x();
     restTop = rest.y();
     llp = x();
+    // A Wayland compositor places the window and moves it not for the program: there the
+    // window just appears, its slide-in ends at the first step.
+    if (shape::nativeWayland())
+        llp = fpo;
     watchDisplay();
     sound(QStringLiteral("beg"), kReturns);
 }

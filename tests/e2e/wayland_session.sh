@@ -9,14 +9,14 @@
 #    toplevel carries the caption, no X window does), its corners are transparent, the question
 #    stands centred over the main window, a drag by the title strip moves the window, and Esc
 #    on the settings screen ends it with 0 at once.
-# Usage: wayland_session.sh PROGRAM   (inside with-x.sh)
+# Usage: wayland_session.sh PROGRAM   (inside with-x.sh, a screen of 1920x1080)
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 prog=$1
 x11=$DISPLAY
 unset QT_QPA_PLATFORM XDG_SESSION_TYPE WAYLAND_DISPLAY
 
-# weston's output, 1200 x 980, on a plain ground and without its panel; the compositor socket
+# weston's output, 1880 x 1000, on a plain ground and without its panel; the compositor socket
 # is Wayland's default name, which Qt tries when WAYLAND_DISPLAY is not set.
 ground=336699
 cat >"$sandbox/weston.ini" <<INI
@@ -25,7 +25,7 @@ background-color=0xff$ground
 panel-position=none
 locking=false
 INI
-weston --backend=x11-backend.so --use-pixman --width=1200 --height=980 --socket=wayland-0 \
+weston --backend=x11-backend.so --use-pixman --width=1880 --height=1000 --socket=wayland-0 \
   --xwayland --idle-time=0 --config="$sandbox/weston.ini" --log="$sandbox/weston.log" \
   >"$sandbox/weston.out" 2>&1 & pids+=("$!")
 xwayland_display() { sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$sandbox/weston.log" 2>/dev/null; }
@@ -40,7 +40,7 @@ echo "weston's output at $ox,$oy on $x11, XWayland on $xw"
 activate "$out" || fail "weston's output window takes the keyboard"
 
 # The output's pixels, in weston's coordinates, and its ground before any window shows.
-shot_output() { import -window root -crop "1200x980+$ox+$oy" +repage "$1"; }
+shot_output() { import -window root -crop "1880x1000+$ox+$oy" +repage "$1"; }
 # The box (x y w h) in which picture $1 differs from picture $2.
 box() {
   convert "$1" "$2" -compose difference -composite -threshold 0 -format '%@' info: |
@@ -51,10 +51,10 @@ pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6 | tr 'A-F' 'a
 # window: driven against two opposite corners it stands where the X pointer does. Then it
 # is kept inside the window, and parked in a corner where no window comes.
 xdotool mousemove "$ox" "$oy"; sleep 0.2
-xdotool mousemove $((ox + 1199)) $((oy + 979)); sleep 0.2
-park() { xdotool mousemove $((ox + 1190)) $((oy + 970)); sleep 0.2; }
+xdotool mousemove $((ox + 1879)) $((oy + 999)); sleep 0.2
+park() { xdotool mousemove $((ox + 1870)) $((oy + 990)); sleep 0.2; }
 park
-painted() { shot_output "$sandbox/ground.png"; [ "$(pixel "$sandbox/ground.png" 600 490)" = "$ground" ]; }
+painted() { shot_output "$sandbox/ground.png"; [ "$(pixel "$sandbox/ground.png" 940 500)" = "$ground" ]; }
 wait_for 20 painted || fail "weston paints its ground"
 # The output shows nothing but its ground: the windows of a run have gone (weston fades them).
 bare() { shot_output "$sandbox/now.png"; same_pixels "$sandbox/ground.png" "$sandbox/now.png"; }
@@ -90,7 +90,7 @@ for session in "XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0" \
   # shellcheck disable=SC2086
   run $session DISPLAY="$xw" WAYLAND_DEBUG=1
   check "with $session: the main window is an X window on XWayland" wait_for 30 has_x_window
-  check "with $session: and no Wayland toplevel of the program's" eval '! grep -q xdg_toplevel "$sandbox/out.txt"' 
+  check "with $session: and no Wayland toplevel of the program's" eval '! grep -q xdg_toplevel "$sandbox/out.txt"'
   end_x
 done
 
@@ -119,14 +119,19 @@ corners() {
 }
 check "its corners are round: the ground shows through them" corners
 
-# A drag by the title strip, 200 to the left and 40 down, moves the window along.
-bx=$mx by=$my
+# A drag by the title strip, 200 across and 40 up or down (towards the middle of the output,
+# where the window stays within it), moves the window along.
+bx=$mx by=$my dx=200 dy=40
+[ "$mx" -gt 657 ] && dx=-200
+[ "$my" -gt 50 ] && dy=-40
 xdotool mousemove $((ox + mx + 300)) $((oy + my + 20)) mousedown 1
-for i in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove $((ox + mx + 300 - 20 * i)) $((oy + my + 20 + 4 * i)); sleep 0.03; done
+for i in 1 2 3 4 5 6 7 8 9 10; do
+  xdotool mousemove $((ox + mx + 300 + dx * i / 10)) $((oy + my + 20 + dy * i / 10)); sleep 0.03
+done
 xdotool mouseup 1
 park
-moved() { main_shown && [ "$mx,$my" = "$((bx - 200)),$((by + 40))" ]; }
-check "a drag by the title strip moves the window by as much" wait_for 10 moved
+moved() { main_shown && [ "$mx,$my" = "$((bx + dx)),$((by + dy))" ]; }
+check "a drag by the title strip moves the window by as much ($dx, $dy)" wait_for 10 moved
 echo "main window at $mx,$my after the drag"
 
 # The question "Spiel abbrechen?" of a running game (A) stands centred over the main window.
@@ -150,6 +155,16 @@ question_shown() {
 check "A asks the question" wait_for 10 question_shown
 echo "question at $qx,$qy"
 check "centred over the main window" [ "$qx,$qy" = "$((mx + (565 - 214) / 2)),$((my + (900 - 141) / 2))" ]
+# Its corners are round too: there the main window shows as it did.
+question_corners() {
+  local x y
+  for x in "$qx" $((qx + 213)); do
+    for y in "$qy" $((qy + 140)); do
+      [ "$(pixel "$sandbox/now.png" "$x" "$y")" = "$(pixel "$sandbox/game.png" "$x" "$y")" ] || return 1
+    done
+  done
+}
+check "with round corners: the main window shows through them" question_corners
 # In the program's Wayland requests: a toplevel whose parent is the main window's, or a popup
 # of the main window's surface.
 child() {
@@ -161,12 +176,12 @@ child() {
 }
 check "as a child of the main window" child
 xdotool key n
-check "N closes it" wait_for 10 eval '! question_shown' 
+check "N closes it" wait_for 10 eval '! question_shown'
 # Esc asks again, and J ends the program.
 xdotool key Escape
 check "Esc asks the question again" wait_for 10 question_shown
 xdotool key j
-wait_for 10 ended; wait "$app"; rc=$?
+wait_for 10 ended || kill -9 "$app"; wait "$app"; rc=$?
 check "J ends the program with 0 (got $rc)" [ "$rc" -eq 0 ]
 wait_for 10 bare || fail "its windows go"
 
@@ -176,8 +191,9 @@ check "started again natively" wait_for 30 main_shown
 sleep 0.5
 from=$(date +%s%N)
 xdotool key Escape
-wait_for 10 ended; wait "$app"; rc=$?
+wait_for 10 ended || kill -9 "$app"; wait "$app"; rc=$?
 took=$(( ($(date +%s%N) - from) / 1000000 ))
 check "Esc ends it with 0 (got $rc)" [ "$rc" -eq 0 ]
-check "within 600 ms ($took ms)" [ "$took" -lt 600 ]
+# Its slide-out would take 0.3 s more: 31 steps of 10 ms from x 657 out of the output.
+check "within 400 ms ($took ms)" [ "$took" -lt 400 ]
 finish
