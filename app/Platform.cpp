@@ -44,6 +44,9 @@ void applyAtStart(const std::optional<std::string>& commandLine)
 {
     if (const auto chosen = choose(fromEnvironment(), commandLine))
         setenv("QT_QPA_PLATFORM", chosen->c_str(), 1);
+    // The windows are frameless: on Wayland Qt would load the EGL driver as the first window
+    // shows, only to learn whether it could draw window decorations.
+    setenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1", 0);
 }
 
 }  // namespace quorvex::platform

@@ -39,7 +39,9 @@ std::optional<std::string> choose(const Session& session,
 // The session of this process's environment.
 Session fromEnvironment();
 
-// Decides with the environment and `commandLine` and sets QT_QPA_PLATFORM accordingly.
+// Decides with the environment and `commandLine` and sets QT_QPA_PLATFORM accordingly; tells
+// Qt's Wayland client that the windows need no decorations (QT_WAYLAND_DISABLE_WINDOWDECORATION,
+// unless set).
 void applyAtStart(const std::optional<std::string>& commandLine);
 
 }  // namespace quorvex::platform

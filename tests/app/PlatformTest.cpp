@@ -113,7 +113,8 @@ protected:
 
 private:
     static constexpr const char* kNames[] = {"XDG_SESSION_TYPE", "WAYLAND_DISPLAY", "DISPLAY",
-                                             "QT_QPA_PLATFORM"};
+                                             "QT_QPA_PLATFORM",
+                                             "QT_WAYLAND_DISABLE_WINDOWDECORATION"};
     std::vector<std::pair<std::string, std::string>> saved_;
 };
 
@@ -128,6 +129,16 @@ TEST_F(Start, SetsThePlatformChosen)
     // -display names the X server: without it there would be none to run through.
     EXPECT_EQ(platformAfter({"wayland", "wayland-0", "", ""}, {"-display", ":3"}), "xcb");
     EXPECT_EQ(platformAfter({"wayland", "wayland-0", "", ""}, {}), std::nullopt);
+}
+
+TEST_F(Start, AsksForNoWindowDecorationsUnlessTold)
+{
+    unsetenv("QT_WAYLAND_DISABLE_WINDOWDECORATION");
+    platformAfter({"wayland", "wayland-0", "", ""}, {});
+    EXPECT_STREQ(std::getenv("QT_WAYLAND_DISABLE_WINDOWDECORATION"), "1");
+    setenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "0", 1);
+    platformAfter({"wayland", "wayland-0", "", ""}, {});
+    EXPECT_STREQ(std::getenv("QT_WAYLAND_DISABLE_WINDOWDECORATION"), "0");
 }
 
 }  // namespace

@@ -100,7 +100,8 @@ main_shown() {
   [ "${mw:-0}x${mh:-0}" = 565x900 ]
 }
 # Natively, as asked on the command line.
-run XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0 DISPLAY="$xw" WAYLAND_DEBUG=1 -- -platform wayland
+native=(XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0 DISPLAY="$xw")
+run "${native[@]}" WAYLAND_DEBUG=1 -- -platform wayland
 check "with -platform wayland: the main window shows in weston's output" wait_for 30 main_shown
 echo "main window at $mx,$my"
 titled() { grep -q "xdg_toplevel@[0-9]*\.set_title(\"$caption\")" "$sandbox/out.txt"; }
@@ -186,7 +187,7 @@ check "J ends the program with 0 (got $rc)" [ "$rc" -eq 0 ]
 wait_for 10 bare || fail "its windows go"
 
 # On the settings screen Esc ends it with 0 at once: nothing slides.
-run XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0 DISPLAY="$xw" -- -platform wayland
+run "${native[@]}" -- -platform wayland
 check "started again natively" wait_for 30 main_shown
 sleep 0.5
 from=$(date +%s%N)
