@@ -178,6 +178,13 @@ child() {
 check "as a child of the main window" child
 xdotool key n
 check "N closes it" wait_for 10 eval '! question_shown'
+# A click on the close image of the strip asks it too.
+xdotool mousemove $((ox + mx + 538)) $((oy + my + 18)) click 1
+check "the close image asks it too" wait_for 10 question_shown
+check "centred" [ "$qx,$qy" = "$((mx + (565 - 214) / 2)),$((my + (900 - 141) / 2))" ]
+park
+xdotool key n
+check "N closes it" wait_for 10 eval '! question_shown'
 # Esc asks again, and J ends the program.
 xdotool key Escape
 check "Esc asks the question again" wait_for 10 question_shown
