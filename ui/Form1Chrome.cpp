@@ -73,8 +73,8 @@ void TForm1::myRestore()
 namespace {
 
 // The start of a drag of `tco` (the main window): where the pointer holds it. A Wayland
-// compositor moves no window for its client: there it moves the window itself, with the
-// pointer, until the button is released.
+// compositor moves no window for its client: there the compositor is asked to move the
+// window itself, with the pointer, until the button is released.
 void festlegen(TForm1* tco)
 {
     if (quorvex::shape::nativeWayland()) {
