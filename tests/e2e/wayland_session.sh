@@ -191,7 +191,12 @@ check "Esc asks the question again" wait_for 10 question_shown
 xdotool key j
 wait_for 10 ended || kill -9 "$app"; wait "$app"; rc=$?
 check "J ends the program with 0 (got $rc)" [ "$rc" -eq 0 ]
+[ "$rc" -eq 0 ] || grep -v '^\[' "$sandbox/out.txt" | tail -n 20 >&2   # what it said, without its requests
 wait_for 10 bare || fail "its windows go"
+# Nothing on the terminal but the requests it made, as WAYLAND_DEBUG shows them: Qt warns of
+# no pointer warp, which Wayland does not allow.
+said() { grep -v '^\[' "$sandbox/out.txt"; }
+check "it said nothing on the terminal: $(said | sort | uniq -c | head -n 3)" eval '[ -z "$(said)" ]'
 
 # On the settings screen Esc ends it with 0 at once: nothing slides.
 run "${native[@]}" -- -platform wayland
