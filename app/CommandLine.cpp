@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "app/Platform.h"
 #include "platform/FactorRange.h"
 
 #ifndef QUORVEX_VERSION
@@ -139,8 +140,8 @@ std::optional<int> handle(int& argc, char** argv, std::optional<double>& scale)
     }
     if (p.display)
         setenv("DISPLAY", p.display->c_str(), 1);
-    if (p.platform)
-        setenv("QT_QPA_PLATFORM", p.platform->c_str(), 1);
+    // After DISPLAY: -display names the X server the program may run through.
+    platform::applyAtStart(p.platform);
     scale = p.scale;
     return std::nullopt;
 }

@@ -31,8 +31,9 @@ Parsed parse(int& argc, char** argv);
 
 // What main does first: parses, prints the help or the version on stdout (status 0) or the
 // error as one line on stderr (status 2), and returns that status for the program to end
-// with. When the program is to run, sets DISPLAY and QT_QPA_PLATFORM as given, puts the
-// factor of --scale into `scale` and returns nothing.
+// with. When the program is to run, sets DISPLAY as given and QT_QPA_PLATFORM as
+// platform::applyAtStart decides (-platform, or X11 in a Wayland session; Platform.h), puts
+// the factor of --scale into `scale` and returns nothing.
 std::optional<int> handle(int& argc, char** argv, std::optional<double>& scale);
 
 // The texts printed for --help and --version.

@@ -35,16 +35,6 @@
 
 namespace {
 
-// The window places itself (slide-in, slide-out, drag by the title strip), which a Wayland
-// compositor does not allow; in a Wayland session the program runs through XWayland.
-void preferX11()
-{
-    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qEnvironmentVariableIsSet("DISPLAY"))
-        return;
-    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-}
-
 // Restores (when minimised) and brings to the front our top-level window with `caption`.
 void bringToFront(const QString& caption)
 {
@@ -120,7 +110,8 @@ void afterFirstPaint(QWidget* widget, int latest, std::function<void()> then)
 int main(int argc, char* argv[])
 {
     // --help, --version and a bad option answer here: no display, no settings, no first
-    // instance woken.
+    // instance woken. Otherwise the platform is chosen here (in a Wayland session, X11
+    // through XWayland: app/Platform.h).
     std::optional<double> userScale;
     if (const auto status = quorvex::cli::handle(argc, argv, userScale))
         return *status;
@@ -132,7 +123,6 @@ int main(int argc, char* argv[])
     if (instance.start(quorvex::kMainCaption) == quorvex::SingleInstance::Start::Second)
         return 0;
 
-    preferX11();
     // The window paints small parts many times a second (slides, the lid). Through shared
     // memory each of them costs a round trip to the X server before the next may be drawn;
     // sent in the request, none does.

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
+#include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
@@ -50,6 +51,33 @@ std::vector<std::pair<int, int>> filledRuns(QSize size, qreal diameter, const QR
     return runs;
 }
 
+// One corner square of a window, above all its other children: clears the window's pixels
+// there outside the rounded rectangle, after whatever lies below has been painted (Qt paints
+// the children that overlap a repainted area in their stacking order). It takes no input.
+class CornerClear : public QWidget {
+public:
+    CornerClear(QWidget* window, const QRect& square, const QRegion& outside)
+        : QWidget(window), outside_(outside.translated(-square.topLeft()))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setGeometry(square);
+        raise();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        for (const QRect& rect : outside_)
+            p.fillRect(rect, Qt::transparent);
+    }
+
+private:
+    QRegion outside_;
+};
+
 }  // namespace
 
 QRegion roundedRect(QSize size, qreal diameter)
@@ -94,6 +122,27 @@ QRegion roundedRect(QSize size, qreal diameter)
     QRegion region;
     region.setRects(rects.constData(), int(rects.size()));
     return region;
+}
+
+bool nativeWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+void clearCornersOnWayland(QWidget* window, int d)
+{
+    if (!window || !nativeWayland())
+        return;
+    window->setAttribute(Qt::WA_TranslucentBackground);
+    const QRect whole = window->rect();
+    const QRegion outside = QRegion(whole) - roundedRect(whole.size(), d);
+    const int k = std::min({(d + 1) / 2 + 1, whole.width(), whole.height()});
+    for (const QPoint corner : {whole.topLeft(), QPoint(whole.right() - k + 1, 0),
+                                QPoint(0, whole.bottom() - k + 1),
+                                QPoint(whole.right() - k + 1, whole.bottom() - k + 1)}) {
+        const QRect square(corner, QSize(k, k));
+        new CornerClear(window, square, outside & square);
+    }
 }
 
 void roundCorners(QWindow* window, int d)

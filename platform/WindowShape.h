@@ -3,6 +3,7 @@
 #include <QRegion>
 #include <QSize>
 
+class QWidget;
 class QWindow;
 
 namespace quorvex::shape {
@@ -18,5 +19,16 @@ QRegion roundedRect(QSize size, qreal diameter);
 // blocks. Only on X11 and at a ratio other than 1; elsewhere Qt's mask stands. Call it once the
 // window is shown.
 void roundCorners(QWindow* window, int d);
+
+// Whether the windows show on a Wayland compositor natively (not through XWayland): the
+// compositor places them, keeps no X shape and shows a window's transparent pixels as such.
+bool nativeWayland();
+
+// On a native Wayland compositor: gives the top-level `window` (not yet created) an alpha
+// channel and keeps its pixels outside a rectangle with round corners (corner ellipses `d` of
+// its own pixels wide and high, the pixels of roundedRect) transparent, whatever its children
+// paint there; the window's mask, which there only limits its input, stands as it is.
+// Elsewhere it does nothing.
+void clearCornersOnWayland(QWidget* window, int d);
 
 }  // namespace quorvex::shape

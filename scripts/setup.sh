@@ -38,8 +38,9 @@ if [ "${1:-}" = --test ]; then
     # wmctrl to ask them for a state
     xfwm4 xfconf metacity marco mate-settings-daemon-common icewm fluxbox wmctrl
     # GNOME's and KDE's window managers on X, and GNOME's as a Wayland compositor with the
-    # XWayland server it starts
-    mutter kwin-x11 xwayland
+    # XWayland server it starts; weston and Qt's Wayland platform for the program run as a
+    # Wayland client
+    mutter kwin-x11 xwayland weston qt6-wayland
     pulseaudio pulseaudio-utils sox
     pipewire pipewire-pulse wireplumber
     desktop-file-utils appstream imagemagick

@@ -2,12 +2,14 @@
 
 #include <QCursor>
 #include <QThread>
+#include <QWindow>
 
 #include <utility>
 
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/Sound.h"
+#include "platform/WindowShape.h"
 #include "ui/Accessible.h"
 #include "ui/Controls.h"
 #include "ui/Design.h"
@@ -67,9 +69,16 @@ void TForm1::myRestore()
 
 namespace {
 
-// The start of a drag of `tco` (the main window): where the pointer holds it.
+// The start of a drag of `tco` (the main window): where the pointer holds it. A Wayland
+// compositor moves no window for its client: there the compositor is asked to move the
+// window itself, with the pointer, until the button is released.
 void festlegen(TForm1* tco)
 {
+    if (quorvex::shape::nativeWayland()) {
+        if (QWindow* window = tco->windowHandle())
+            window->startSystemMove();
+        return;
+    }
     tco->drag.festlegen(QCursor::pos(), tco->pos());
 }
 

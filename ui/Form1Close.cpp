@@ -18,6 +18,7 @@
 #include "platform/DisplayScale.h"
 #include "platform/WindowCarrier.h"
 #include "platform/WindowMapped.h"
+#include "platform/WindowShape.h"
 #include "ui/Controls.h"
 #include "ui/Forms.h"
 #include "ui/TForm1.h"
@@ -144,7 +145,8 @@ void TForm1::rausTimer()
 {
     const QPoint to = placed() - QPoint(40, 0);
     moveTo(to);
-    if (to.x() + width() <= 0)
+    // On Wayland, where the program moves no window, it just goes.
+    if (to.x() + width() <= 0 || shape::nativeWayland())
         flow.stop();
 }
 

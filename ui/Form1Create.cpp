@@ -267,6 +267,7 @@ void TForm1::FormCreate()
     sm->move(13, (Panel1->height() - sm->height()) / 2);
     makehig(hig, QStringLiteral("hig"));
     setMask(screen::roundedRegion(width(), height(), 35));
+    shape::clearCornersOnWayland(this, 35);
 
     aus->move(width() - aus->width() - 13, (Panel1->height() - aus->height()) / 2);
     min->move(aus->x() - 1 - min->width(), aus->y());
@@ -302,6 +303,10 @@ void TForm1::FormCreate()
     fpo = rest.x();
     restTop = rest.y();
     llp = x();
+    // A Wayland compositor places the window and moves it not for the program: there the
+    // window just appears, its slide-in ends at the first step.
+    if (shape::nativeWayland())
+        llp = fpo;
     watchDisplay();
     sound(Sound::beg, Wait::No);
 }

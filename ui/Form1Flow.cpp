@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "controls/XButton.h"
+#include "platform/WindowShape.h"
 #include "ui/Accessible.h"
 #include "ui/Controls.h"
 #include "ui/Design.h"
@@ -57,7 +58,10 @@ void TForm1::x1()
 void TForm1::kursor()
 {
     // A warp to the spot the pointer already is brings no motion on X11, so step aside
-    // and back: the shape and the control under the pointer follow what moved.
+    // and back: the shape and the control under the pointer follow what moved. Wayland lets
+    // no client warp the pointer (Qt would say so on the terminal each time).
+    if (quorvex::shape::nativeWayland())
+        return;
     const QPoint p = QCursor::pos();
     QCursor::setPos(p + QPoint(1, 0));
     QCursor::setPos(p);

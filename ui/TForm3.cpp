@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QWindow>
 
 #include "controls/XButton.h"
 #include "platform/Resources.h"
@@ -15,9 +16,24 @@
 
 using namespace quorvex;
 
+namespace {
+
+// A dialog of the main window. A Wayland compositor places a dialog where it likes (weston
+// anywhere on the screen) and lets no client move it; a popup it places where the client
+// asks, relative to its parent. There the question is a popup of the main window, centred
+// over it (mitte): it takes the keyboard while it shows, and a click beside it closes it,
+// which answers no.
+Qt::WindowType questionKind()
+{
+    return shape::nativeWayland() ? Qt::Popup : Qt::Dialog;
+}
+
+}  // namespace
+
 // A dialog of its parent, the main window: the window manager keeps it above that window,
 // gives it no taskbar entry and minimises and restores it with it.
-TForm3::TForm3(TForm1* owner) : QWidget(owner, Qt::Dialog | Qt::FramelessWindowHint), owner_(owner)
+TForm3::TForm3(TForm1* owner)
+    : QWidget(owner, questionKind() | Qt::FramelessWindowHint), owner_(owner)
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowIcon(res::mainIcon());
@@ -51,6 +67,7 @@ void TForm3::FormCreate()
     setWindowTitle(kAppTitle);
     owner_->makehig(Image1, QStringLiteral("hign"));
     setMask(screen::roundedRegion(width(), height(), 30));
+    shape::clearCornersOnWayland(this, 30);
 }
 
 bool TForm3::ask(GameFlow& flow, const std::function<bool()>& ending)
@@ -112,8 +129,12 @@ void TForm3::FormClose()
 
 void TForm3::mitte()
 {
-    move(owner_->x() + (owner_->width() - width()) / 2,
-         owner_->y() + (owner_->height() - height()) / 2);
+    // On Wayland, where only the compositor knows where the main window stands, Qt takes it
+    // to stand at the top left; the popup is placed relative to that.
+    const QWindow* main = owner_->windowHandle();
+    const QPoint origin = shape::nativeWayland() && main ? main->geometry().topLeft() : owner_->pos();
+    move(origin.x() + (owner_->width() - width()) / 2,
+         origin.y() + (owner_->height() - height()) / 2);
 }
 
 void TForm3::ks(int i)
