@@ -419,12 +419,12 @@ void TPanel::paintEvent(QPaintEvent*)
 
 void TPanel::mousePressEvent(QMouseEvent* event)
 {
-    emit mouseDown(event->button());
+    emit mouseDown(event->button(), event->globalPosition().toPoint());
 }
 
 void TPanel::mouseMoveEvent(QMouseEvent* event)
 {
-    emit mouseMove(event->buttons());
+    emit mouseMove(event->buttons(), event->globalPosition().toPoint());
 }
 
 void TPanel::mouseReleaseEvent(QMouseEvent* event)

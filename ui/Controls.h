@@ -177,8 +177,10 @@ public:
     QString caption() const { return caption_; }
 
 signals:
-    void mouseDown(Qt::MouseButton button);
-    void mouseMove(Qt::MouseButtons held);  // the buttons held during the move
+    // `pointer`: where on the screen the pointer was when the press or move happened, which
+    // on a busy machine is not where it is when the event is handled.
+    void mouseDown(Qt::MouseButton button, QPoint pointer);
+    void mouseMove(Qt::MouseButtons held, QPoint pointer);  // the buttons held during the move
     void mouseUp(Qt::MouseButton button);
 
 protected:

@@ -1,6 +1,5 @@
 // The title strip and the sound routine.
 
-#include <QCursor>
 #include <QThread>
 #include <QWindow>
 
@@ -69,24 +68,24 @@ void TForm1::myRestore()
 
 namespace {
 
-// The start of a drag of `tco` (the main window): where the pointer holds it. A Wayland
-// compositor moves no window for its client: there the compositor is asked to move the
-// window itself, with the pointer, until the button is released.
-void festlegen(TForm1* tco)
+// The start of a drag of `tco` (the main window): where the pointer holds it, `pointer` on
+// the screen. A Wayland compositor moves no window for its client: there the compositor is
+// asked to move the window itself, with the pointer, until the button is released.
+void festlegen(TForm1* tco, QPoint pointer)
 {
     if (quorvex::shape::nativeWayland()) {
         if (QWindow* window = tco->windowHandle())
             window->startSystemMove();
         return;
     }
-    tco->drag.festlegen(QCursor::pos(), tco->pos());
+    tco->drag.festlegen(pointer, tco->pos());
 }
 
-// One step of the drag: the window follows the pointer, its size unchanged.
-void verschieben(TForm1* tco)
+// One step of the drag, the pointer at `pointer`: the window follows it, its size unchanged.
+void verschieben(TForm1* tco, QPoint pointer)
 {
     if (tco->drag.isdown)
-        tco->move(tco->drag.verschieben(QCursor::pos()));
+        tco->move(tco->drag.verschieben(pointer));
 }
 
 }  // namespace
@@ -94,13 +93,14 @@ void verschieben(TForm1* tco)
 void TForm1::hookChrome()
 {
     Panel1->setMouseTracking(true);
-    connect(Panel1, &TPanel::mouseDown, this, [this](Qt::MouseButton) { Panel1MouseDown(); });
-    connect(Panel1, &TPanel::mouseMove, this, [this](Qt::MouseButtons held) {
+    connect(Panel1, &TPanel::mouseDown, this,
+            [this](Qt::MouseButton, QPoint pointer) { Panel1MouseDown(pointer); });
+    connect(Panel1, &TPanel::mouseMove, this, [this](Qt::MouseButtons held, QPoint pointer) {
         // The window never hears the release of a press that it was minimised or hidden
         // during: a move without a button held ends that drag.
         if (held == Qt::NoButton)
             Panel1MouseUp();
-        Panel1MouseMove();
+        Panel1MouseMove(pointer);
     });
     connect(Panel1, &TPanel::mouseUp, this, [this](Qt::MouseButton) { Panel1MouseUp(); });
     for (TImage* img : {laut, min, aus})
@@ -110,14 +110,14 @@ void TForm1::hookChrome()
         connect(img, &TImage::mouseUp, this, [this, img](Qt::MouseButton) { ausMouseUp(img); });
 }
 
-void TForm1::Panel1MouseDown()
+void TForm1::Panel1MouseDown(QPoint pointer)
 {
-    festlegen(this);
+    festlegen(this, pointer);
 }
 
-void TForm1::Panel1MouseMove()
+void TForm1::Panel1MouseMove(QPoint pointer)
 {
-    verschieben(this);
+    verschieben(this, pointer);
     if (Form3)
         Form3->mitte();
 }

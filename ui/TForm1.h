@@ -165,8 +165,8 @@ public:
     void myRestore();
     // The title strip: a press starts a drag, moves carry it (and keep the question
     // centred), a release ends it.
-    void Panel1MouseDown();
-    void Panel1MouseMove();
+    void Panel1MouseDown(QPoint pointer);
+    void Panel1MouseMove(QPoint pointer);
     void Panel1MouseUp();
     // The image buttons: a press shows them pressed; releases switch sound, minimise, close.
     void ausMouseDown(TImage* img);

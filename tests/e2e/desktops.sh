@@ -145,9 +145,13 @@ window_at "$win"
 sx=$wx sy=$wy
 # at X Y: the window stands at X, Y of the screen.
 at() { [ "$(xdotool getwindowgeometry "$win" | sed -n 's/^ *Position: \([-0-9]*,[-0-9]*\).*/\1/p')" = "$1,$2" ]; }
-point 200 20; xdotool mousedown 1
-sleep 0.2   # the program takes the pointer's place when it handles the press: it has, before the move
+# The program is held up from the press until the pointer has moved, as a busy machine holds
+# it up: it goes by where the pointer was at the press, not where it is once it gets there.
+point 200 20
+kill -STOP "$app"
+xdotool mousedown 1
 point 230 25
+kill -CONT "$app"
 check "$wmname: dragged, the window follows the pointer by 30,5" wait_for 20 at $((sx + 30)) $((sy + 5))
 point 140 8
 check "$wmname: and by -60,-12" wait_for 20 at $((sx - 60)) $((sy - 12))

@@ -66,8 +66,8 @@ TEST_F(ChromeTest, TheQuestionFollowsADrag)
         ASSERT_TRUE(Form3->isVisible());
         press(Form1->Panel1, QPoint(100, 20));
         QCursor::setPos(Form1->Panel1->mapToGlobal(QPoint(100, 20)) + QPoint(23, -41));
-        QTest::mouseMove(Form1->Panel1, QPoint(123, 0));
-        release(Form1->Panel1, QPoint(123, 0));
+        QTest::mouseMove(Form1->Panel1, QPoint(123, -21));
+        release(Form1->Panel1, QPoint(123, -21));
         EXPECT_EQ(Form3->pos(), Form1->pos() + QPoint(175, 379));
         QTest::keyClick(Form3, Qt::Key_Escape);
     });
