@@ -141,9 +141,11 @@ shot_output "$sandbox/settings.png"
 xdotool key Return
 check "Enter goes on to the board" wait_for 10 shows_other "$sandbox/settings.png"
 sleep 0.5
+shot_output "$sandbox/board.png"
 xdotool key s
-wait_for 10 shot_still "$sandbox/game.png"   # the lid has dropped
-xdotool key a
+# The lid begins to drop (a busy program gets to the key later than the pictures come), then
+# has dropped.
+check "S starts a game" wait_for 10 shows_other "$sandbox/board.png"
 # The question: of the parts that changed (the board's buttons are disabled meanwhile), the
 # one of its size; sets qx, qy.
 question_shown() {
@@ -153,7 +155,18 @@ question_shown() {
     sed -n 's/^ *[0-9]*: 214x141+\([0-9]*\)+\([0-9]*\) .*/\1 \2/p' | head -n 1)
   [ -n "$qx" ]
 }
-check "A asks the question" wait_for 10 question_shown
+# A busy program may show no new picture for a while as the lid still drops, when it takes no
+# key: a player who sees no question presses A again once the board is still.
+asked() {
+  local try
+  for try in 1 2 3; do
+    wait_for 10 shot_still "$sandbox/game.png"
+    xdotool key a
+    wait_for 3 question_shown && return 0
+  done
+  return 1
+}
+check "A asks the question" asked
 echo "question at $qx,$qy"
 check "centred over the main window" [ "$qx,$qy" = "$((mx + (565 - 214) / 2)),$((my + (900 - 141) / 2))" ]
 # Its corners are round too: there the main window shows as it did.
