@@ -23,7 +23,7 @@ export HOME="$private/home" XDG_RUNTIME_DIR="$private/runtime"
 unset XDG_CACHE_HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME
 # Two tests a processor: most of them spend their time waiting for the program's animations,
 # an X server, a window manager or a sound server, not on the processor. (A test that needs
-# more of the processors asks for them with its PROCESSORS property.)
+# the processors to itself has RUN_SERIAL.)
 jobs=$(( 2 * $(nproc) ))
 status=0
 ctest --preset default -j "$jobs" -LE '^monkey$' "$@" || status=1
