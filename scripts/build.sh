@@ -7,7 +7,8 @@
 #                        tools (the "program" preset), so that CMake looks for none of their
 #                        libraries (GoogleTest, Qt Test, Google Benchmark)
 #   build.sh --sanitize  the sanitizer build in build-asan/: clang with AddressSanitizer and
-#                        UndefinedBehaviorSanitizer, and the fuzz targets
+#                        UndefinedBehaviorSanitizer, and the fuzz targets; no benchmarks,
+#                        which run in build/ only
 # The configurations are presets of CMakePresets.json, which IDEs read too.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)

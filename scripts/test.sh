@@ -21,8 +21,13 @@ trap 'rm -rf "$private"' EXIT
 mkdir -m 700 "$private/home" "$private/runtime"
 export HOME="$private/home" XDG_RUNTIME_DIR="$private/runtime"
 unset XDG_CACHE_HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME
+# Three tests a processor: most of them spend their time waiting for the program's animations,
+# an X server, a window manager or a sound server, not on the processor (so on two processors
+# they keep them busy less than half of the time). A test that needs the processors to itself
+# has RUN_SERIAL.
+jobs=$(( 3 * $(nproc) ))
 status=0
-ctest --preset default -j "$(nproc)" -LE '^monkey$' "$@" || status=1
+ctest --preset default -j "$jobs" -LE '^monkey$' "$@" || status=1
 echo "test: the same tests in the sanitizer build"
-ctest --preset sanitize -j "$(nproc)" "$@" || status=1
+ctest --preset sanitize -j "$jobs" "$@" || status=1
 exit $status

@@ -58,6 +58,7 @@ check "at its centred place ($wx, expected $fpo)" [ "$wx" -eq "$fpo" ]
 # M minimises the window while it is dragged by its title strip: the release comes while it
 # is minimised and never reaches it. Restored, it does not follow the pointer without a button.
 point 200 20; xdotool mousedown 1
+wait_for 20 quiet "$app"   # the press takes the pointer's place when the program handles it
 point 230 25   # the drag has begun
 check "dragged, the window follows the pointer" wait_for 20 sh -c "xdotool getwindowgeometry $win | grep -q 'Position: $((wx + 30)),$((wy + 5)) '"
 window_at "$win"

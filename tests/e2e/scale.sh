@@ -3,21 +3,11 @@
 # fits and a game of 12 rows is played to its end by clicks; on dense screens it grows with
 # the desktop's scale, lowered where it would not fit; the user's factor wins; a new scale of
 # the desktop while the program runs ends it after the notice.
-# Usage: scale.sh WITH_X PROGRAM XCURSOR XWATCH          (every screen, each in its own X server)
-#        scale.sh --screen PROGRAM NAME XCURSOR XWATCH   (one screen, inside with-x.sh)
+# Usage: scale.sh PROGRAM SCREEN XCURSOR XWATCH, inside with-x.sh with a screen of SCREEN's
+# size; SCREEN is WxH, WxH@DPI (the desktop's Xft.dpi) or WxH-panel, -factor-1 or -switch-1.
 here=$(cd "$(dirname "$0")" && pwd)
-if [ "$1" != "--screen" ]; then
-  with_x=$1 prog=$2 xcursor=$3 xwatch=$4 rc=0
-  for screen in 1366x768 1280x720 1024x600 3840x2160@192 1920x1200@120 1920x1080@120 \
-                1280x1024-panel 1366x768-factor-1 1366x768-switch-1; do
-    size=${screen%%[@-]*}
-    echo "=== $screen"
-    "$with_x" -s "$size" -- bash "$here/scale.sh" --screen "$prog" "$screen" "$xcursor" "$xwatch" || rc=1
-  done
-  exit $rc
-fi
 . "$here/lib.sh"
-prog=$2 name=$3 xcursor=$4 xwatch=$5
+prog=$1 name=$2 xcursor=$3 xwatch=$4
 size=${name%%[@-]*}
 sw=${size%x*} sh=${size#*x}
 case "$name" in *@*) echo "Xft.dpi: ${name#*@}" | xrdb -merge ;; esac

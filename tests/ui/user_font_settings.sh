@@ -25,9 +25,13 @@ cat >"$work/hostile/home/.config/fontconfig/fonts.conf" <<'CONF'
   </match>
 </fontconfig>
 CONF
+# Both at once: each has a home of its own and waits mostly for the window's animations.
+pids=()
 for run in plain hostile; do
   HOME=$work/$run/home XDG_CONFIG_HOME=$work/$run/home/.config QT_QPA_PLATFORM=offscreen \
-    "$shots" --factor 1 "$work/$run/shots" >/dev/null 2>&1
+    "$shots" --factor 1 "$work/$run/shots" >/dev/null 2>&1 &
+  pids+=($!)
 done
+for pid in "${pids[@]}"; do wait "$pid"; done
 bash "$compare" "$work/plain/shots" "$work/hostile/shots" | grep -v ': 0$' || true
 bash "$compare" "$work/plain/shots" "$work/hostile/shots" >/dev/null
