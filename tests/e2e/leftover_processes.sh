@@ -91,7 +91,7 @@ end_and_count() {
 # A private session bus at address $1, as a desktop session has one: sets bus_pid.
 start_bus() {
   bus_pid=$(dbus-daemon --session --fork --print-pid --address="$1" </dev/null)
-  pids+=("$bus_pid")
+  adopt "$bus_pid"
 }
 stop_bus() { kill "$bus_pid" 2>/dev/null; wait_for 5 eval '! kill -0 "$bus_pid" 2>/dev/null'; }
 # True when the program ($app) has a connection on the bus at address $1.

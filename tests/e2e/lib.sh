@@ -16,8 +16,23 @@ export XDG_CONFIG_HOME="$sandbox/home/.config"
 # Unless a test brings its own sound server, the program finds none (and starts none).
 export PULSE_SERVER="${PULSE_SERVER:-unix:$sandbox/no-sound-server}"
 pids=()
+# The start time (in clock ticks since boot) of a process, which with its id names it for good:
+# the id of a process that has ended is given to a new one sooner or later.
+started_at() { awk '{ sub(/^.*\) /, ""); print $20 }' "/proc/$1/stat" 2>/dev/null; }
+# adopt PID: a process that is not a job of this script (a daemon that forked away) is ended
+# with the test, if it is still that process then.
+declare -A adopted=()
+adopt() { adopted[$1]=$(started_at "$1"); }
 cleanup_sandbox() {
-  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
+  # Only what is still this test's own: its running jobs and the adopted processes. An id
+  # that has ended may be another test's process by now.
+  local p running=" $(jobs -rp | tr '\n' ' ') "
+  for p in "${pids[@]}"; do
+    [[ $running == *" $p "* ]] && kill -9 "$p" 2>/dev/null
+  done
+  for p in "${!adopted[@]}"; do
+    [ -n "${adopted[$p]}" ] && [ "$(started_at "$p")" = "${adopted[$p]}" ] && kill -9 "$p" 2>/dev/null
+  done
   wait 2>/dev/null
   rm -rf "$sandbox"
 }
