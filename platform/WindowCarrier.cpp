@@ -120,7 +120,9 @@ bool slidesUnmanaged()
                : QByteArray();
     // Openbox lets a managed window stand off the screen; fluxbox lets it go off the screen,
     // and would move a window handed to it at its rest place through places of its own first.
-    return named != "Openbox" && named != "Fluxbox";
+    // KWin, on a busy machine, keeps no window active after the hand-over, and then activates
+    // the window neither at a click nor at a request: there the window slides managed.
+    return named != "Openbox" && named != "Fluxbox" && named != "KWin";
 }
 
 void mapUnmanaged(QWindow* window)

@@ -22,11 +22,13 @@ wmname=${WITH_X_WM:-openbox}
 # it slides managed, and openbox keeps up to 57 columns of it on the screen (the edge: the most
 # of the window a check allows to be seen at the first and last place). fluxbox shows a new
 # window at x 0 before it lets it go, and the window slides on from there; it leaves as under
-# openbox.
+# openbox. Under kwin the window slides managed too (see the program's choice).
 edge=0
 case $wmname in
   openbox) enters_unseen=1 leaves_unseen=1 edge=57 ;;
   fluxbox) enters_unseen=0 leaves_unseen=1 edge=57 ;;
+  # kwin keeps the window on the screen: it is seen at x 0 first and last.
+  kwin_x11) enters_unseen=0 leaves_unseen=0 edge=57 ;;
   *) enters_unseen=1 leaves_unseen=1 ;;
 esac
 # The places in xwatch -t output $1 while the window was shown: "x y ms" a line. 0,0 is left
