@@ -308,6 +308,9 @@ def play_through_the_bus():
                 for _ in range(5):
                     if poll(lambda: any(l.startswith(want) for l in board_lines(app) or []), 1):
                         break
+                    # The peg as the tree has it now: the one first found may be the hidden
+                    # peg of the game before.
+                    peg = poll(showing_control("push button", colour), 1) or peg
                     press(peg)
             if not wait(f"the press placed it: {want!r}",
                         lambda: any(l.startswith(want) for l in board_lines(app) or [])):
